@@ -1,0 +1,58 @@
+// machine.conf: the virtual PC's hardware and where its drives and printers go on the host.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class Adapter { Mda, Hercules, Cga, Ega, Vga };
+
+enum class PrinterStatusKind { Ready, Offline, PaperOut, Fault, Timeout };
+
+struct PrinterSink {
+  enum class Kind { None, File, Command };
+  Kind kind = Kind::None;
+  std::string path;               // File: absolute, or relative to KVY_ROOT
+  std::vector<std::string> argv;  // Command: program and arguments, fed on standard input
+};
+
+struct PrinterConfig {
+  PrinterSink sink;
+  PrinterStatusKind status = PrinterStatusKind::Ready;
+};
+
+struct DiskConfig {
+  bool present = true;
+  int cylinders = 615, heads = 4, sectors = 17;
+};
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  bool mouse = true;
+  std::map<char, std::string> drives{{'C', "c"}};  // upper-case letter -> host directory
+  std::array<uint16_t, 4> lpt{0x378, 0x278, 0, 0};
+  std::map<uint16_t, PrinterConfig> printers = DefaultPrinters();
+  DiskConfig disk;
+  bool spooler_resident = true;
+  int spooler_capacity = 10;
+  bool sound_bell = true;
+
+  static std::map<uint16_t, PrinterConfig> DefaultPrinters() {
+    std::map<uint16_t, PrinterConfig> p;
+    p[0x378].sink = {PrinterSink::Kind::File, "printers/378.prn", {}};
+    p[0x278].sink = {PrinterSink::Kind::File, "printers/278.prn", {}};
+    p[0x3BC].sink = {PrinterSink::Kind::None, "", {}};
+    return p;
+  }
+};
+
+// Reads machine.conf; a missing file gives the defaults. An unknown key or a bad value throws
+// ConfigError with a message naming the file and line.
+MachineConfig LoadMachineConfig(const std::filesystem::path& file);
+MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name);
+
+}  // namespace pc

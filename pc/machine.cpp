@@ -1,0 +1,271 @@
+#include "pc/machine.h"
+
+#include "pc/bda.h"
+#include "pc/console.h"
+#include "pc/disk.h"
+#include "pc/dos.h"
+#include "pc/errors.h"
+#include "pc/printers.h"
+#include "pc/spooler.h"
+
+namespace pc {
+
+namespace {
+Machine* g_current = nullptr;
+constexpr uint32_t kTicksLinear = 0x400 + bda::kTicks;
+constexpr uint32_t kFlagsLinear = 0x400 + bda::kKbdFlags;
+
+int64_t ParseOffset(const std::optional<std::string>& s) {
+  if (!s) return 0;
+  try {
+    return std::stoll(*s);
+  } catch (...) {
+    return 0;
+  }
+}
+}  // namespace
+
+Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_ptr<Clock> clock)
+    : config_(std::move(config)),
+      root_(std::move(root)),
+      state_(root_.empty() ? StateStore() : StateStore(root_ / "state")),
+      memory_(std::make_unique<Memory>()),
+      clock_(clock ? std::move(clock) : std::make_unique<HostClock>()),
+      video_(*this),
+      keyboard_(*this),
+      mouse_(*this, config_.mouse),
+      speaker_(*this) {
+  time_offset_ = ParseOffset(state_.Read("clock"));
+  PowerOnBda();
+  video_.SetTextMode(25);
+  console_ = std::make_unique<Console>();
+  dos_ = std::make_unique<Dos>(*this);
+  printers_ = std::make_unique<Printers>(*this);
+  spooler_ = std::make_unique<Spooler>(*this);
+  disk_ = std::make_unique<Disk>(*this);
+  SyncTicks();
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::PowerOnBda() {
+  Memory& mem = *memory_;
+  const uint16_t seg = bda::kSegment;
+  // Equipment word: bits 4-5 give the video mode at power-on (11 = monochrome, 10 = 80-column
+  // colour); one diskette drive, a math-free 8088 as the suite expects nothing more.
+  uint16_t equip = 0x0001 | (video_.monochrome() ? 0x0030 : 0x0020);
+  uint16_t printers = 0;
+  for (uint16_t p : config_.lpt) printers += p != 0;
+  equip |= uint16_t((printers & 3) << 14);
+  mem.Set16(seg, bda::kEquipment, equip);
+  for (int i = 0; i < 4; ++i) mem.Set16(seg, uint16_t(bda::kPrinterTable + 2 * i), config_.lpt[i]);
+  mem.Set16(seg, bda::kKbdHead, bda::kKbdBuffer);
+  mem.Set16(seg, bda::kKbdTail, bda::kKbdBuffer);
+  mem.Set16(seg, bda::kKbdBufStart, bda::kKbdBuffer);
+  mem.Set16(seg, bda::kKbdBufEnd, bda::kKbdBufferEnd);
+  mem.Set16(seg, bda::kCrtPort, video_.crt_port());
+  // The EGA information byte: zero on CGA and MDA; an EGA or VGA with 256 KiB and the display
+  // active otherwise.
+  bool ega_class = video_.adapter() == Adapter::Ega || video_.adapter() == Adapter::Vga;
+  mem.Set8(seg, bda::kEgaInfo, ega_class ? 0x60 : 0x00);
+  mem.Set8(bda::kPrtScSegment, bda::kPrtScStatus, 0);
+}
+
+uint8_t Machine::Peek(uint16_t seg, uint16_t off) {
+  uint32_t lin = Memory::Linear(seg, off);
+  if (lin >= kTicksLinear && lin < kTicksLinear + 5) {
+    SyncTicks();
+    IdlePoll();
+  } else if (lin == kFlagsLinear || lin == kFlagsLinear + 1) {
+    IdlePoll();
+  }
+  return memory_->Read8(lin);
+}
+
+void Machine::Poke(uint16_t seg, uint16_t off, uint8_t value) {
+  uint32_t lin = Memory::Linear(seg, off);
+  memory_->Write8(lin, value);
+  if (lin >= Memory::Linear(video_.segment(), 0) && lin < Memory::Linear(video_.segment(), 0) + 0x8000)
+    video_.Touch();
+}
+
+uint8_t Machine::In(uint16_t port) {
+  uint8_t v = 0xFF;
+  if (video_.PortIn(port, v)) return v;
+  if (speaker_.PortIn(port, v)) return v;
+  if (printers_->PortIn(port, v)) return v;
+  return 0xFF;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  if (video_.PortOut(port, value)) return;
+  if (speaker_.PortOut(port, value)) return;
+  if (printers_->PortOut(port, value)) return;
+}
+
+void Machine::Interrupt(int number, Regs& r) {
+  switch (number) {
+    case 0x05: printers_->Interrupt05(r); break;
+    case 0x10: video_.Interrupt10(r); break;
+    case 0x13: disk_->Interrupt13(r); break;
+    case 0x16: keyboard_.Interrupt16(r); break;
+    case 0x17: printers_->Interrupt17(r); break;
+    case 0x1A: {
+      if (r.ah() == 0x00) {
+        SyncTicks();
+        uint32_t t = memory_->Read32(kTicksLinear);
+        r.cx = uint16_t(t >> 16);
+        r.dx = uint16_t(t);
+        r.set_al(memory_->Read8(0x400 + bda::kMidnight));
+        memory_->Write8(0x400 + bda::kMidnight, 0);
+        IdlePoll();
+      }
+      break;
+    }
+    case 0x21: dos_->Interrupt21(r); break;
+    case 0x2F: spooler_->Interrupt2F(r); break;
+    case 0x33: mouse_.Interrupt33(r); break;
+    default: break;  // no handler: the interrupt returns at once
+  }
+}
+
+int64_t Machine::NowMicros() { return clock_->LocalMicros() + time_offset_; }
+DateTime Machine::Now() { return DateTimeFromMicros(NowMicros()); }
+
+uint32_t Machine::TicksSinceMidnight() {
+  int64_t now = NowMicros();
+  int64_t of_day = now % kMicrosPerDay;
+  if (of_day < 0) of_day += kMicrosPerDay;
+  uint32_t t = TicksFromMicrosOfDay(of_day);
+  return t >= kTicksPerDay ? kTicksPerDay - 1 : t;
+}
+
+void Machine::SyncTicks() {
+  int64_t now = NowMicros();
+  int64_t day = now >= 0 ? now / kMicrosPerDay : (now - kMicrosPerDay + 1) / kMicrosPerDay;
+  if (last_day_ != 0 && day > last_day_) memory_->Write8(0x400 + bda::kMidnight, 1);
+  last_day_ = day;
+  memory_->Write32(kTicksLinear, TicksSinceMidnight());
+}
+
+void Machine::SetDateTimeOffset(int64_t micros) {
+  time_offset_ = micros;
+  state_.Write("clock", std::to_string(micros) + "\n");
+  last_day_ = 0;
+  SyncTicks();
+}
+
+void Machine::IdlePoll() {
+  if (frontend_) frontend_->Pump(*this);
+  if (++empty_polls_ >= kPollsBeforeWait) {
+    empty_polls_ = 0;
+    spooler_->Background();
+    if (frontend_) {
+      frontend_->Wait(*this);
+    } else if (clock_->IsVirtual()) {
+      // No front end (a bare test machine): time goes on a tick at a time, and a program that
+      // waits an hour for input that cannot come is stopped.
+      clock_->Advance(kMicrosPerSecond * 10 / 182);
+      if (++bare_waits_ > 65536) throw ScriptExhausted{};
+    }
+    SyncTicks();
+  }
+}
+
+void Machine::Idle(int64_t iterations) {
+  if (iterations <= 0) return;
+  idle_debt_ += iterations * kMicrosPerIdleIteration;
+  // Short loops are gathered until they add up to a millisecond, so that the terminal sleeps
+  // in steps it can keep.
+  if (idle_debt_ >= 1000 || clock_->IsVirtual()) {
+    Advance(idle_debt_);
+    idle_debt_ = 0;
+  }
+}
+
+void Machine::Advance(int64_t micros) {
+  if (micros <= 0) return;
+  if (clock_->IsVirtual()) {
+    clock_->Advance(micros);
+  } else if (frontend_) {
+    frontend_->Sleep(*this, micros);
+  }
+  SyncTicks();
+  spooler_->Background();
+}
+
+FarPtr Machine::AllocData(size_t bytes) {
+  // The data area runs from 2000h:0000 to 8FFFh:FFFFh; it is used round and round, which is
+  // plenty for the short-lived buffers the suite hands to DOS.
+  constexpr uint32_t kStart = uint32_t(kDataSegment) * 16;
+  constexpr uint32_t kEnd = 0x90000;
+  bytes = (bytes + 15) & ~size_t(15);
+  if (bytes > 0xFFF0) bytes = 0xFFF0;
+  if (kStart + data_next_ + bytes > kEnd) data_next_ = 0;
+  uint32_t lin = kStart + data_next_;
+  data_next_ += uint32_t(bytes);
+  return FarPtr{uint16_t(lin >> 4), uint16_t(lin & 15)};
+}
+
+FarPtr Machine::StoreBytes(const std::string& bytes) {
+  FarPtr p = AllocData(bytes.size() + 1);
+  memory_->WriteBytes(p.seg, p.off, bytes);
+  memory_->Set8(p.seg, uint16_t(p.off + bytes.size()), 0);
+  return p;
+}
+
+void Machine::set_command_tail(const std::string& tail) {
+  command_tail_.clear();
+  for (char c : tail) command_tail_.push_back(char(std::toupper(uint8_t(c))));
+  // The PSP keeps the tail at 80h: its length, the text and CR.
+  std::string t = command_tail_.substr(0, 126);
+  memory_->Set8(kPspSegment, 0x80, uint8_t(t.size()));
+  memory_->WriteBytes(kPspSegment, 0x81, t + "\r");
+}
+
+Machine& CurrentMachine() {
+  if (!g_current) throw std::logic_error("no current machine");
+  return *g_current;
+}
+bool HasCurrentMachine() { return g_current != nullptr; }
+void SetCurrentMachine(Machine* m) { g_current = m; }
+
+uint8_t Peek(uint16_t seg, uint16_t off) { return CurrentMachine().Peek(seg, off); }
+void Poke(uint16_t seg, uint16_t off, uint8_t value) { CurrentMachine().Poke(seg, off, value); }
+uint16_t PeekWord(uint16_t seg, uint16_t off) {
+  return uint16_t(Peek(seg, off) | (Peek(seg, uint16_t(off + 1)) << 8));
+}
+void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
+  Poke(seg, off, uint8_t(value));
+  Poke(seg, uint16_t(off + 1), uint8_t(value >> 8));
+}
+uint8_t In(uint16_t port) { return CurrentMachine().In(port); }
+void Out(uint16_t port, uint8_t value) { CurrentMachine().Out(port, value); }
+void Idle(int64_t iterations) { CurrentMachine().Idle(iterations); }
+
+void CallInterrupt(int number, const InterruptRegisters& in, InterruptRegisters& out) {
+  InterruptRegistersEx x;
+  x.ax = in.ax, x.bx = in.bx, x.cx = in.cx, x.dx = in.dx;
+  x.bp = in.bp, x.si = in.si, x.di = in.di, x.flags = in.flags;
+  CallInterruptX(number, x, x);
+  out.ax = x.ax, out.bx = x.bx, out.cx = x.cx, out.dx = x.dx;
+  out.bp = x.bp, out.si = x.si, out.di = x.di, out.flags = x.flags;
+}
+
+void CallInterruptX(int number, const InterruptRegistersEx& in, InterruptRegistersEx& out) {
+  Machine& m = CurrentMachine();
+  Regs r;
+  r.ax = uint16_t(in.ax), r.bx = uint16_t(in.bx), r.cx = uint16_t(in.cx), r.dx = uint16_t(in.dx);
+  r.bp = uint16_t(in.bp), r.si = uint16_t(in.si), r.di = uint16_t(in.di);
+  r.flags = uint16_t(in.flags);
+  r.ds = in.ds == -1 ? Machine::kDataSegment : uint16_t(in.ds);
+  r.es = in.es == -1 ? Machine::kDataSegment : uint16_t(in.es);
+  if (number >= 0 && number <= 255) m.Interrupt(number, r);
+  out.ax = r.ax, out.bx = r.bx, out.cx = r.cx, out.dx = r.dx;
+  out.bp = r.bp, out.si = r.si, out.di = r.di, out.flags = r.flags;
+  out.ds = r.ds, out.es = r.es;
+}
+
+}  // namespace pc

@@ -1,0 +1,123 @@
+#include "pc/mouse.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+Mouse::Mouse(Machine& m, bool installed) : m_(m), installed_(installed) {}
+
+void Mouse::MoveTo(int column, int row) {
+  if (column < 1) column = 1;
+  if (column > 80) column = 80;
+  if (row < 1) row = 1;
+  if (row > 50) row = 50;
+  x_ = (column - 1) * 8;
+  y_ = (row - 1) * 8;
+  m_.Activity();
+  m_.video().Touch();
+}
+
+void Mouse::Press(int button) {
+  if (button < 0 || button > 2) return;
+  ApplyPending();
+  if (buttons_ & (1 << button)) return;
+  buttons_ |= 1 << button;
+  ++press_count_[button];
+  press_x_[button] = x_;
+  press_y_[button] = y_;
+  press_unseen_[button] = true;
+  m_.Activity();
+}
+
+void Mouse::Release(int button) {
+  if (button < 0 || button > 2) return;
+  if (press_unseen_[button]) {
+    // The press has not been seen by a position call yet: hold the release back, so that a
+    // program that polls the buttons sees every click.
+    pending_releases_.push_back(button);
+    return;
+  }
+  if (!(buttons_ & (1 << button))) return;
+  buttons_ &= ~(1 << button);
+  ++release_count_[button];
+  release_x_[button] = x_;
+  release_y_[button] = y_;
+  m_.Activity();
+}
+
+void Mouse::ApplyPending() {
+  while (!pending_releases_.empty()) {
+    int b = pending_releases_.front();
+    if (press_unseen_[b]) break;
+    pending_releases_.pop_front();
+    Release(b);
+  }
+}
+
+void Mouse::Interrupt33(Regs& r) {
+  MouseCallRecord rec{r.ax, r.bx, r.cx, r.dx, 0, 0, 0, 0};
+  if (!installed_) {
+    // No driver: the vector points at an IRET, so every register comes back as it went in,
+    // and a program that reads buttons from BX sees none only if it passed none. Report
+    // "no button" explicitly for the position call, as a harmless stub does.
+    if (r.ax == 3 || r.ax == 5 || r.ax == 6) r.bx = 0;
+    if (r.ax == 0) r.ax = 0;
+  } else {
+    switch (r.ax) {
+      case 0x0000:  // reset: the pointer hidden, in the middle of the screen
+        r.ax = 0xFFFF;
+        r.bx = 2;
+        show_count_ = -1;
+        x_ = 39 * 8;
+        y_ = (m_.video().rows() / 2) * 8;
+        for (int i = 0; i < 3; ++i) press_count_[i] = release_count_[i] = 0;
+        m_.video().Touch();
+        break;
+      case 0x0001:
+        if (show_count_ < 0) ++show_count_;
+        m_.video().Touch();
+        break;
+      case 0x0002:
+        --show_count_;
+        m_.video().Touch();
+        break;
+      case 0x0003: {
+        ApplyPending();
+        r.bx = uint16_t(buttons_);
+        r.cx = uint16_t(x_);
+        r.dx = uint16_t(y_);
+        for (bool& u : press_unseen_) u = false;
+        if (pending_releases_.empty()) m_.IdlePoll();
+        ApplyPending();
+        break;
+      }
+      case 0x0005: {
+        ApplyPending();
+        int b = r.bx < 3 ? r.bx : 0;
+        r.ax = uint16_t(buttons_);
+        r.bx = uint16_t(press_count_[b]);
+        r.cx = uint16_t(press_x_[b]);
+        r.dx = uint16_t(press_y_[b]);
+        press_count_[b] = 0;
+        if (r.bx == 0) m_.IdlePoll();
+        break;
+      }
+      case 0x0006: {
+        ApplyPending();
+        int b = r.bx < 3 ? r.bx : 0;
+        r.ax = uint16_t(buttons_);
+        r.bx = uint16_t(release_count_[b]);
+        r.cx = uint16_t(release_x_[b]);
+        r.dx = uint16_t(release_y_[b]);
+        release_count_[b] = 0;
+        if (r.bx == 0) m_.IdlePoll();
+        break;
+      }
+      default: break;
+    }
+  }
+  rec.rax = r.ax, rec.rbx = r.bx, rec.rcx = r.cx, rec.rdx = r.dx;
+  if (log_.size() < 100000) log_.push_back(rec);
+}
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// The mouse driver (INT 33h functions 0, 1, 2, 3, 5, 6) and the mouse hardware it reads.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "pc/types.h"
+
+namespace pc {
+
+class Machine;
+
+struct MouseCallRecord {
+  uint16_t ax, bx, cx, dx;       // as called
+  uint16_t rax, rbx, rcx, rdx;   // as returned
+};
+
+class Mouse {
+ public:
+  Mouse(Machine& m, bool installed);
+
+  bool installed() const { return installed_; }
+
+  // Hardware events from a front end, in text cells (1-based) and buttons 0 left, 1 right, 2 middle.
+  void MoveTo(int column, int row);
+  void Press(int button);
+  void Release(int button);
+
+  // What the front end draws: the pointer's cell (0-based) while the driver shows it.
+  bool pointer_visible() const { return installed_ && show_count_ == 0; }
+  int pointer_col() const { return x_ / 8; }
+  int pointer_row() const { return y_ / 8; }
+  int buttons() const { return buttons_; }
+
+  void Interrupt33(Regs& r);
+  const std::vector<MouseCallRecord>& log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+
+ private:
+  void ApplyPending();
+
+  Machine& m_;
+  bool installed_;
+  int show_count_ = -1;  // 0 = shown; never above 0
+  int x_ = 0, y_ = 0;    // pixels
+  int buttons_ = 0;
+  int press_count_[3] = {}, release_count_[3] = {};
+  int press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
+  // A release waits here until a function 3 call has seen the press it ends.
+  bool press_unseen_[3] = {};
+  std::deque<int> pending_releases_;
+  std::vector<MouseCallRecord> log_;
+};
+
+}  // namespace pc

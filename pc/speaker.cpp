@@ -1,0 +1,88 @@
+#include "pc/speaker.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr int64_t kBellSpacing = 200000;  // at most one terminal bell every 200 ms
+}
+
+bool Speaker::PortIn(uint16_t port, uint8_t& value) {
+  if (port == 0x61) {
+    value = port61_;
+    return true;
+  }
+  if (port == 0x42 || port == 0x43) {
+    value = 0;
+    return true;
+  }
+  return false;
+}
+
+bool Speaker::PortOut(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x43:
+      // Channel 2, low byte then high byte: the next two writes to 42h are the divisor.
+      if ((value & 0xC0) == 0x80) latch_low_next_ = true;
+      return true;
+    case 0x42:
+      if (latch_low_next_) {
+        divisor_ = uint16_t((divisor_ & 0xFF00) | value);
+      } else {
+        divisor_ = uint16_t((divisor_ & 0x00FF) | (value << 8));
+        if (on_) {
+          // A new pitch while sounding ends one tone and starts the next.
+          StopTone();
+          StartTone();
+        }
+      }
+      latch_low_next_ = !latch_low_next_;
+      return true;
+    case 0x61: {
+      bool was = (port61_ & 3) == 3;
+      port61_ = value;
+      bool now = (value & 3) == 3;
+      if (now && !was) StartTone();
+      if (!now && was) StopTone();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void Speaker::StartTone() {
+  on_ = true;
+  started_ = m_.NowMicros();
+  RingBell();
+}
+
+void Speaker::StopTone() {
+  if (!on_) return;
+  on_ = false;
+  double freq = 1193182.0 / (divisor_ == 0 ? 65536.0 : double(divisor_));
+  double ticks = double(m_.NowMicros() - started_) / kMicrosPerSecond * kTicksPerSecond;
+  if (log_.size() < 100000) log_.push_back({freq, ticks});
+}
+
+void Speaker::Play(double frequency, double ticks) {
+  if (log_.size() < 100000) log_.push_back({frequency, ticks});
+  RingBell();
+  if (ticks > 0) m_.Advance(int64_t(ticks / kTicksPerSecond * kMicrosPerSecond));
+}
+
+void Speaker::Bell() {
+  if (!m_.config().sound_bell) return;
+  if (m_.frontend()) m_.frontend()->Bell(m_);
+  last_bell_ = m_.NowMicros();
+}
+
+void Speaker::RingBell() {
+  if (!m_.config().sound_bell) return;
+  int64_t now = m_.NowMicros();
+  if (now - last_bell_ < kBellSpacing) return;
+  last_bell_ = now;
+  if (m_.frontend()) m_.frontend()->Bell(m_);
+}
+
+}  // namespace pc

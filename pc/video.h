@@ -1,0 +1,65 @@
+// The display adapter: text modes, the cursor, the adapter's ports and video memory.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/config.h"
+#include "pc/types.h"
+
+namespace pc {
+
+class Machine;
+
+class Video {
+ public:
+  explicit Video(Machine& m);
+
+  Adapter adapter() const { return adapter_; }
+  bool monochrome() const { return adapter_ == Adapter::Mda || adapter_ == Adapter::Hercules; }
+  uint16_t segment() const { return monochrome() ? 0xB000 : 0xB800; }
+  uint16_t crt_port() const { return monochrome() ? 0x3B4 : 0x3D4; }
+
+  // 80 columns by rows (25, 43 or 50). False when the adapter lacks the mode.
+  bool Supports(int rows) const;
+  bool SetTextMode(int rows);
+  int rows() const;     // from 0040h:0084h
+  int columns() const;  // from 0040h:004Ah
+
+  // The cursor of page 0, 0-based, from the BIOS data area.
+  int cursor_row() const;
+  int cursor_col() const;
+  void SetCursor(int row, int col);
+  bool cursor_visible() const;
+  uint8_t cursor_start() const;
+  uint8_t cursor_end() const;
+  void SetCursorShape(uint8_t start, uint8_t end);
+
+  // Cells of the text page (0-based).
+  uint8_t CharAt(int row, int col) const;
+  uint8_t AttrAt(int row, int col) const;
+  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
+  // Moves the window's rows up (lines > 0) or down (lines < 0); lines 0 or more than the
+  // window's height blanks it. Rows and columns 0-based, inclusive.
+  void Scroll(int lines, int top, int left, int bottom, int right, uint8_t fill_attr);
+
+  // Ports this adapter answers; false when the port is not the adapter's.
+  bool PortIn(uint16_t port, uint8_t& value);
+  bool PortOut(uint16_t port, uint8_t value);
+
+  void Interrupt10(Regs& r);
+
+  // Bumped on every change the front end must show (cells are compared by the front end).
+  uint64_t generation() const { return generation_; }
+  void Touch() { ++generation_; }
+
+ private:
+  Machine& m_;
+  Adapter adapter_;
+  uint8_t status_toggle_ = 0;
+  uint8_t herc_toggle_ = 0;
+  uint8_t gc_index_ = 0;
+  uint8_t gc_regs_[16] = {};
+  uint64_t generation_ = 0;
+};
+
+}  // namespace pc
