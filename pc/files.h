@@ -1,0 +1,31 @@
+// The runtime's file channels: text files for input, output and append, fixed-length record
+// files, and deleting files. Names are DOS paths on the machine's drives. Every DOS failure ends
+// the program with the runtime's message ("File not found", "Path not found", ...).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+enum class FileMode { Input, Output, Append, Random };
+
+// OPEN name FOR mode AS #channel [LEN = record_length]. Channels 1 to 15.
+void Open(const std::string& dos_path, FileMode mode, int channel, int record_length = 128);
+void Close(int channel);
+void CloseAll();
+// LINE INPUT #: the next line without its CR LF; "Input past end of file" at the end.
+std::string LineInputFile(int channel);
+// EOF(): no more lines (a 1Ah byte ends a text file).
+bool Eof(int channel);
+// LOF(): the file's length in bytes.
+long Lof(int channel);
+// PRINT #: the text, then CR LF unless newline is false.
+void PrintFile(int channel, std::string_view text, bool newline = true);
+// GET # / PUT #: record number 1 and up; a record is record_length bytes (shorter data is
+// padded with blanks). A record past the end reads as NUL bytes.
+void GetRecord(int channel, long record, std::string& bytes);
+void PutRecord(int channel, long record, const std::string& bytes);
+// KILL: deletes the file(s) the name (wildcards allowed) matches; "File not found" when none.
+void Kill(const std::string& dos_path);
+
+}  // namespace pc
