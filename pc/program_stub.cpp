@@ -3,7 +3,6 @@
 
 #include "pc/errors.h"
 #include "pc/files.h"
-#include "pc/lprint.h"
 #include "pc/program.h"
 #include "pc/root.h"
 
@@ -21,7 +20,6 @@ void PutRecord(int, long, const std::string&) { Fail(ErrorCode::BadFileNameOrNum
 void Kill(const std::string&) { Fail(ErrorCode::FileNotFound); }
 void RunInPlace(const std::string&) { Fail(ErrorCode::FileNotFound); }
 void Shell(const std::string&) {}
-void LPrint(std::string_view, bool) { Fail(ErrorCode::DeviceTimeout); }
 
 std::filesystem::path MachineRootFromEnvironment() {
   if (const char* r = std::getenv("KVY_ROOT"); r && *r) return r;
