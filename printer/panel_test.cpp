@@ -1,0 +1,340 @@
+#include "printer/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "pc/testing/harness.h"
+
+namespace kvy {
+namespace {
+
+using pc::testing::RunResult;
+using pc::testing::TempDir;
+using pc::testing::TestMachine;
+
+struct Title {
+  int column;
+  std::string text;
+  char hot;
+};
+
+// What the panels' own descriptions state: the bar's titles, the number of printer entries and
+// the Exit menu's last label.
+struct PanelCase {
+  const char* name;
+  const PrinterPanel& (*data)();
+  size_t bar_length;
+  std::vector<Title> titles;
+  size_t printer_entries;
+  std::string main_label;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Title> kEscPTitles = {{2, "Pitch", 'P'},  {10, "Languages", 'L'},
+                                        {22, "L Margin", 'M'}, {33, "R Margin", 'R'},
+                                        {44, "Misc1", '1'},  {52, "Misc2", '2'},
+                                        {60, "Port", 'o'},   {67, "Justify", 'J'},
+                                        {76, "Exit", 'x'}};
+
+const std::vector<PanelCase>& Panels() {
+  static const std::vector<PanelCase> cases = {
+      {"Alps", Alps24PinPanelData, 80, kEscPTitles, 62, "Exit To Main"},
+      {"Epson", Epson24PinPanelData, 80, kEscPTitles, 62, "Exit To Main Menu"},
+      {"Citizen", Citizen120DPanelData, 80, kEscPTitles, 65, "Exit To Main Menu"},
+      {"Nec", Nec24PinPanelData, 80, kEscPTitles, 66, "Exit To Main Menu"},
+      {"CItoh",
+       CItoh8510PanelData,
+       79,
+       {{2, "Pitch", 'P'},
+        {10, "Margin", 'M'},
+        {19, "Misc", 'i'},
+        {26, "Print File", 'r'},
+        {39, "Shell", 'S'},
+        {47, "View File", 'V'},
+        {59, "Port", 'o'},
+        {75, "Exit", 'x'}},
+       29,
+       "Exit To Main Menu"},
+      {"Ibm",
+       IbmProprinterPanelData,
+       80,
+       {{2, "Pitch", 'P'},
+        {10, "Languages", 'L'},
+        {22, "L Margin", 'M'},
+        {33, "Misc", 'i'},
+        {40, "Speed", 'S'},
+        {48, "Style", 't'},
+        {56, "Port", 'o'},
+        {76, "Exit", 'x'}},
+       44,
+       "Exit To Main Menu"},
+      {"Okidata",
+       Okidata8283PanelData,
+       80,
+       {{2, "Options", 'O'},
+        {13, "Page Length", 'P'},
+        {28, "Print File", 'F'},
+        {42, "DOS Shell", 'D'},
+        {55, "View File", 'V'},
+        {68, "Port", 'P'},
+        {76, "Exit", 'x'}},
+       23,
+       "Exit To Main Menu"},
+  };
+  return cases;
+}
+
+// The titles of a bar as the menu engine finds them: a title starts after a blank and runs to
+// the next blank; character 255 joins two words.
+std::vector<Title> BarTitles(const std::string& bar) {
+  std::vector<Title> titles;
+  for (size_t p = 1; p < bar.size(); ++p) {
+    if (bar[p - 1] != ' ' || bar[p] == ' ') continue;
+    size_t end = bar.find(' ', p);
+    if (end == std::string::npos) end = bar.size();
+    std::string text = bar.substr(p, end - p);
+    for (char& c : text)
+      if (c == '\xFF') c = ' ';
+    titles.push_back({int(p) + 1, text, 0});
+    p = end;
+  }
+  return titles;
+}
+
+struct Item {
+  std::string label;
+  int hot = 0, enabled = 0, flag = 0;
+  bool separator() const { return !label.empty() && label[0] == '~'; }
+};
+struct Menu {
+  int count = 0, width = 0;
+  std::vector<Item> items;
+};
+
+// Reads the definition as the tool frame loads it, one menu after the other.
+std::vector<Menu> ReadDefinition(const std::vector<std::string>& lines, int menus) {
+  std::vector<Menu> out;
+  size_t next = 0;
+  auto line = [&]() -> std::string {
+    if (next >= lines.size()) {
+      ADD_FAILURE() << "definition ends early";
+      return "0,0";
+    }
+    return lines[next++];
+  };
+  for (int m = 0; m < menus; ++m) {
+    Menu menu;
+    char comma;
+    std::istringstream(line()) >> menu.count >> comma >> menu.width;
+    for (int i = 0; i < menu.count; ++i) {
+      std::string text = line();
+      Item item;
+      size_t close = text.find('"', 1);
+      if (text.empty() || text[0] != '"' || close == std::string::npos) {
+        ADD_FAILURE() << "unquoted label: " << text;
+        continue;
+      }
+      item.label = text.substr(1, close - 1);
+      std::istringstream(text.substr(close + 1)) >> comma >> item.hot >> comma >> item.enabled >>
+          comma >> item.flag;
+      menu.items.push_back(item);
+    }
+    out.push_back(menu);
+  }
+  EXPECT_EQ(next, lines.size()) << "lines left over after the last menu";
+  return out;
+}
+
+class PanelTable : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PanelTable, BarTitlesLandAtTheirColumnsWithTheirHotLetters) {
+  const PanelCase& c = GetParam();
+  const PrinterPanel& panel = c.data();
+  EXPECT_EQ(panel.bar.size(), c.bar_length);
+  std::vector<Title> found = BarTitles(panel.bar);
+  ASSERT_EQ(found.size(), c.titles.size());
+  ASSERT_EQ(panel.menu_count(), int(c.titles.size()));
+  for (size_t m = 0; m < found.size(); ++m) {
+    SCOPED_TRACE(c.titles[m].text);
+    EXPECT_EQ(found[m].column, c.titles[m].column);
+    EXPECT_EQ(found[m].text, c.titles[m].text);
+    int hot = panel.title_hot_pos[m];
+    ASSERT_GE(hot, 1);
+    ASSERT_LE(hot, int(found[m].text.size()));
+    EXPECT_EQ(found[m].text[hot - 1], c.titles[m].hot);
+  }
+}
+
+TEST_P(PanelTable, MenusFitAndEveryItemDoesOneThing) {
+  const PanelCase& c = GetParam();
+  const PrinterPanel& panel = c.data();
+  std::vector<Menu> menus = ReadDefinition(panel.definition, panel.menu_count());
+  ASSERT_EQ(int(menus.size()), panel.menu_count());
+
+  auto action_count = [&](int m, int i) {
+    int n = FindPrinterCode(panel, m, i) ? 1 : 0;
+    for (const auto& cmd : panel.commands)
+      if (cmd.menu == m && cmd.item == i) ++n;
+    if (m == panel.exit_menu() && (i == 1 || i == 3 || i == 5)) ++n;
+    return n;
+  };
+
+  for (int m = 1; m <= panel.menu_count(); ++m) {
+    const Menu& menu = menus[m - 1];
+    SCOPED_TRACE("menu " + std::to_string(m));
+    EXPECT_LE(menu.count, 15);
+    EXPECT_LE(menu.width + 2, 78);
+    if (menu.count == 0) {
+      EXPECT_EQ(menu.width, 0);
+      EXPECT_EQ(action_count(m, 0), 1) << "a title without drop-down runs one command";
+      continue;
+    }
+    for (int i = 1; i <= menu.count; ++i) {
+      const Item& item = menu.items[i - 1];
+      SCOPED_TRACE(item.label);
+      if (item.separator()) {
+        EXPECT_EQ(item.label, "~");
+        EXPECT_EQ(action_count(m, i), 0);
+        continue;
+      }
+      // The engine shows a label after one blank and cuts what does not fit.
+      EXPECT_LE(int(item.label.size()), menu.width - 1);
+      EXPECT_GE(item.hot, 1);
+      EXPECT_LE(item.hot, int(item.label.size()));
+      EXPECT_EQ(item.enabled, 1);
+      EXPECT_EQ(item.flag, 0);
+      EXPECT_EQ(action_count(m, i), 1);
+    }
+  }
+
+  const Menu& exit = menus.back();
+  ASSERT_EQ(exit.count, 5);
+  EXPECT_EQ(exit.width, 22);
+  EXPECT_EQ(exit.items[0].label, "Exit To DOS");
+  EXPECT_EQ(exit.items[2].label, "Exit To Printer Menu");
+  EXPECT_EQ(exit.items[4].label, c.main_label);
+  for (int i : {0, 2, 4}) EXPECT_EQ(exit.items[i].hot, 9);
+}
+
+TEST_P(PanelTable, CodeTableHoldsOneLineSequences) {
+  const PanelCase& c = GetParam();
+  const PrinterPanel& panel = c.data();
+  EXPECT_EQ(panel.codes.size(), c.printer_entries);
+  for (size_t k = 0; k < panel.codes.size(); ++k) {
+    const PrinterCode& code = panel.codes[k];
+    SCOPED_TRACE(std::to_string(code.menu) + "," + std::to_string(code.item));
+    EXPECT_GE(code.bytes.size(), 1u);
+    EXPECT_LE(code.bytes.size(), 62u);
+    // A CR would end the line the channel is sending.
+    EXPECT_EQ(std::count(code.bytes.begin(), code.bytes.end(), 0x0D), 0);
+    EXPECT_EQ(FindPrinterCode(panel, code.menu, code.item), &code) << "entry given twice";
+  }
+}
+
+std::string PanelName(const ::testing::TestParamInfo<PanelCase>& panel) {
+  return panel.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(AllPanels, PanelTable, ::testing::ValuesIn(Panels()), PanelName);
+
+// ---- Printer output ----
+
+std::string Sink(const TempDir& dir) {
+  std::ifstream in(dir.path() / "printers/378.prn", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Line(const PrinterBytes& bytes) {
+  return std::string(bytes.begin(), bytes.end()) + "\r\n";
+}
+
+TEST(SendPrinterCode, SendsEveryByteUnchangedAndEndsTheLineOnce) {
+  // LF, FF, NUL and a byte above 127 inside sequences.
+  const std::vector<PrinterBytes> sequences = {
+      {kEsc, 'l', kLf}, {kFf}, {kEsc, 'X', 0, 0}, {kEsc, 'Q', 0x82}, {kEsc, 'S', 0}};
+  TempDir dir;
+  TestMachine t({}, dir.path());
+  RunResult r = t.Run([&] {
+    for (const auto& s : sequences) SendPrinterCode(s);
+  });
+  ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
+  std::string expected;
+  for (const auto& s : sequences) expected += Line(s);
+  EXPECT_EQ(Sink(dir), expected);
+}
+
+TEST(SendPrinterCode, APrinterFaultEndsTheProgramWithItsMessage) {
+  pc::MachineConfig config;
+  config.printers[0x378].status = pc::PrinterStatusKind::PaperOut;
+  TempDir dir;
+  TestMachine t(config, dir.path());
+  RunResult r = t.Run([] { SendPrinterCode({kEsc, '@'}); });
+  EXPECT_EQ(r.how, RunResult::How::Error);
+  EXPECT_EQ(r.message, "Out of paper");
+}
+
+// The entries whose bytes are easiest to get wrong: text digits as parameters, control
+// characters alone, the test lines, and the bytes this suite chose where the printers' own
+// descriptions left them open.
+TEST(PrinterCodes, UnusualEntriesHoldTheirExactBytes) {
+  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", lower = "abcdefghijklmnopqrstuvwxyz",
+                    digits = "0123456789";
+  struct Case {
+    const char* what;
+    const PrinterPanel& (*data)();
+    int menu, item;
+    PrinterBytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"Alps Legal", Alps24PinPanelData, 2, 10, {0x1B, 0x52, 0x40}},
+      {"Epson USA", Epson24PinPanelData, 2, 10, {0x1B, 0x52, 0x00}},
+      {"Alps 5 cpi", Alps24PinPanelData, 1, 1, {0x1B, 0x50, 0x1C, 0x57, 0x01}},
+      {"Epson 20 cpi", Epson24PinPanelData, 1, 7, {0x1B, 0x4D, 0x1B, 0x0F}},
+      {"Epson L 10", Epson24PinPanelData, 3, 3, {0x1B, 0x6C, 0x0A}},
+      {"Alps R 130", Alps24PinPanelData, 4, 10, {0x1B, 0x51, 0x82}},
+      {"Alps Form Feed", Alps24PinPanelData, 5, 4, {0x0C}},
+      {"Citizen 8.5 cpi", Citizen120DPanelData, 1, 2, {0x1B, 0x50, 0x0F, 0x1C, 0x57, 0x01}},
+      {"Citizen Draft", Citizen120DPanelData, 1, 11, {0x1B, 0x78, 0x30}},
+      {"Citizen Overscore On", Citizen120DPanelData, 1, 13, {0x1B, 0x5F, 0x31}},
+      {"Citizen Overscore Off", Citizen120DPanelData, 1, 14, {0x1B, 0x5F, 0x30}},
+      {"Citizen Line Feed", Citizen120DPanelData, 5, 4, {0x0A}},
+      {"Citizen Reverse Off", Citizen120DPanelData, 5, 13, {0x1B, 0x7E, 0x32, 0x30}},
+      {"Citizen Double High", Citizen120DPanelData, 6, 6, {0x1B, 0x68}},
+      {"NEC 7 cpi", Nec24PinPanelData, 1, 2, {0x1B, 0x21, 0x21}},
+      {"NEC Draft", Nec24PinPanelData, 1, 14, {0x1C, 0x40}},
+      {"NEC Netherlands", Nec24PinPanelData, 2, 7, {0x1B, 0x52, 0x0B}},
+      {"NEC Cancel Triple", Nec24PinPanelData, 6, 7, {0x1C, 0x45, 0x00}},
+      {"NEC Test Print", Nec24PinPanelData, 6, 12, TextBytes(upper + digits + lower)},
+      {"C.Itoh 5 cpi", CItoh8510PanelData, 1, 1, {0x0E, 0x1B, 0x4E}},
+      {"C.Itoh margin 15", CItoh8510PanelData, 2, 4, {0x1B, 0x4C, 0x30, 0x31, 0x35}},
+      {"C.Itoh Emphasized Off", CItoh8510PanelData, 3, 7, {0x1B, 0x22}},
+      {"C.Itoh Test Print", CItoh8510PanelData, 3, 15, TextBytes(upper + lower + digits)},
+      {"IBM 5 cpi", IbmProprinterPanelData, 1, 1, {0x12, 0x1B, 0x57, 0x31}},
+      {"IBM Italic", IbmProprinterPanelData, 1, 9, {0x1B, 0x25, 0x47}},
+      {"IBM Draft", IbmProprinterPanelData, 1, 10, {0x1B, 0x49, 0x00}},
+      {"IBM Letter", IbmProprinterPanelData, 1, 11, {0x1B, 0x49, 0x02}},
+      {"IBM Double Wide On", IbmProprinterPanelData, 6, 4, {0x1B, 0x57, 0x31}},
+      {"IBM Proportional On", IbmProprinterPanelData, 6, 7, {0x1B, 0x50, 0x01}},
+      {"IBM Proportional Off", IbmProprinterPanelData, 6, 8, {0x12}},
+      {"IBM 6 lpi", IbmProprinterPanelData, 4, 4, {0x1B, 0x40}},
+      {"IBM margin 0", IbmProprinterPanelData, 3, 1, {0x1B, 0x58, 0x00, 0x00}},
+      {"IBM Norway", IbmProprinterPanelData, 2, 5, {0x1B, 0x21, 0x47}},
+      {"IBM Test Print", IbmProprinterPanelData, 4, 7, TextBytes(upper + lower + digits)},
+      {"Okidata 8.3 cpi", Okidata8283PanelData, 1, 2, {0x1D, 0x1F}},
+      {"Okidata 136 per line", Okidata8283PanelData, 1, 12, {0x1E}},
+      {"Okidata 90 lines", Okidata8283PanelData, 2, 9, {0x1B, 0x46, 0x39, 0x30}},
+      {"Okidata Default", Okidata8283PanelData, 2, 10, {0x1B, 0x4F, 0x31, 0x31}},
+      {"Okidata Test Print", Okidata8283PanelData, 3, 3, TextBytes(upper + lower + digits)},
+  };
+  for (const auto& c : cases) {
+    const PrinterCode* code = FindPrinterCode(c.data(), c.menu, c.item);
+    ASSERT_NE(code, nullptr) << c.what;
+    EXPECT_EQ(code->bytes, c.bytes) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kvy
