@@ -57,11 +57,13 @@ uint8_t ParallelPort::Print(uint8_t byte) {
     sink_broken_ = true;
     return uint8_t(Status() | kTimeout);
   }
+  // The status reports the byte taken; the fault shows on the next one.
+  uint8_t taken = Status();
   if (fault_after_ > 0 && --fault_after_ == 0) {
     kind_ = pending_kind_;
     fault_after_ = -1;
   }
-  return Status();
+  return taken;
 }
 
 void ParallelPort::SetStatus(PrinterStatusKind kind, int64_t after_bytes) {
