@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+using testing::TestMachine;
+
+InterruptRegisters MouseFn(int ax, int bx = 0) {
+  InterruptRegisters r;
+  r.ax = ax;
+  r.bx = bx;
+  CallInterrupt(0x33, r, r);
+  return r;
+}
+
+TEST(MouseDriver, ResetShowHideCounter) {
+  TestMachine t;
+  EXPECT_EQ(MouseFn(0).ax, 0xFFFF);
+  EXPECT_FALSE(t.machine().mouse().pointer_visible());
+  MouseFn(1);
+  EXPECT_TRUE(t.machine().mouse().pointer_visible());
+  MouseFn(1);  // the counter never rises above 0
+  MouseFn(2);
+  EXPECT_FALSE(t.machine().mouse().pointer_visible());
+  MouseFn(2);
+  MouseFn(2);
+  MouseFn(1);
+  MouseFn(1);
+  EXPECT_FALSE(t.machine().mouse().pointer_visible());
+  MouseFn(1);
+  EXPECT_TRUE(t.machine().mouse().pointer_visible());
+}
+
+TEST(MouseDriver, PositionsInPixelsAndCounters) {
+  TestMachine t;
+  pc::Mouse& m = t.machine().mouse();
+  m.MoveTo(10, 3);
+  auto r = MouseFn(3);
+  EXPECT_EQ(r.cx, 72);
+  EXPECT_EQ(r.dx, 16);
+  EXPECT_EQ(r.bx, 0);
+  m.Press(0);
+  m.Release(0);  // held back until a position call has seen the press
+  EXPECT_EQ(MouseFn(3).bx, 1);
+  EXPECT_EQ(MouseFn(3).bx, 0);
+  m.Press(1);
+  m.Release(1);
+  m.Press(0);
+  EXPECT_EQ(MouseFn(3).bx, 3);
+  r = MouseFn(5, 0);
+  EXPECT_EQ(r.bx, 2);  // two presses of the left button
+  EXPECT_EQ(MouseFn(5, 0).bx, 0);
+  EXPECT_EQ(MouseFn(6, 0).bx, 1);
+  EXPECT_EQ(MouseFn(6, 1).bx, 1);
+  EXPECT_EQ(MouseFn(6, 1).bx, 0);
+  EXPECT_EQ(t.machine().mouse().log().size(), 9u);
+}
+
+TEST(MouseDriver, WithoutADriverEveryCallIsHarmless) {
+  MachineConfig cfg;
+  cfg.mouse = false;
+  TestMachine t(cfg);
+  EXPECT_EQ(MouseFn(0).ax, 0);
+  t.machine().mouse().Press(0);
+  for (int f : {1, 2, 3, 5, 6}) EXPECT_EQ(MouseFn(f).bx, 0) << f;
+  EXPECT_FALSE(t.machine().mouse().pointer_visible());
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "pc/bda.h"
+#include "pc/runtime.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+using testing::RunResult;
+using testing::TestMachine;
+
+struct AdapterCase {
+  Adapter adapter;
+  uint16_t equipment_video;  // bits 4-5
+  uint8_t ega_info_nonzero;
+  bool rows43, rows50;
+};
+
+TEST(Video, AdaptersAtPowerOnAndTheirTextModes) {
+  const AdapterCase cases[] = {
+      {Adapter::Mda, 0x30, 0, false, false},   {Adapter::Hercules, 0x30, 0, false, false},
+      {Adapter::Cga, 0x20, 0, false, false},   {Adapter::Ega, 0x20, 1, true, false},
+      {Adapter::Vga, 0x20, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    MachineConfig cfg;
+    cfg.adapter = c.adapter;
+    TestMachine t(cfg);
+    SCOPED_TRACE(int(c.adapter));
+    EXPECT_EQ(PeekWord(bda::kSegment, bda::kEquipment) & 0x30, c.equipment_video);
+    EXPECT_EQ(Peek(bda::kSegment, bda::kEgaInfo) != 0, c.ega_info_nonzero != 0);
+    EXPECT_EQ(PeekWord(bda::kSegment, bda::kColumns), 80);
+    EXPECT_EQ(Peek(bda::kSegment, bda::kRows), 24);
+    auto r43 = t.Run([] { TextMode(43); });
+    EXPECT_EQ(r43.how == RunResult::How::Returned, c.rows43);
+    if (!c.rows43) {
+      EXPECT_EQ(r43.message, "Illegal function call");
+    } else {
+      EXPECT_EQ(Peek(bda::kSegment, bda::kRows), 42);
+    }
+    auto r50 = t.Run([] { TextMode(50); });
+    EXPECT_EQ(r50.how == RunResult::How::Returned, c.rows50);
+    if (c.rows50) {
+      EXPECT_EQ(Peek(bda::kSegment, bda::kRows), 49);
+    }
+  }
+}
+
+TEST(Video, PortsTellTheAdaptersApart) {
+  auto probe = [](Adapter a) {
+    MachineConfig cfg;
+    cfg.adapter = a;
+    TestMachine t(cfg);
+    bool set = false, clear = false;
+    for (int i = 0; i < 100; ++i) ((In(0x3BA) & 0x80) ? set : clear) = true;
+    bool bit7 = set && clear;  // vertical sync comes and goes only on a Hercules card
+    Out(0x3CE, 8);
+    Out(0x3CF, 1);
+    Out(0x3CE, 8);
+    uint8_t back = In(0x3CF);
+    Out(0x3CF, 0xFF);
+    uint16_t status = uint16_t(PeekWord(bda::kSegment, bda::kCrtPort) + 6);
+    uint8_t s1 = In(status) & 1, s2 = In(status) & 1;
+    return std::tuple(bit7, back == 1, s1 != s2);
+  };
+  EXPECT_EQ(probe(Adapter::Hercules), std::tuple(true, false, true));
+  EXPECT_EQ(probe(Adapter::Mda), std::tuple(false, false, true));
+  EXPECT_EQ(probe(Adapter::Ega), std::tuple(false, false, true));
+  EXPECT_EQ(probe(Adapter::Vga), std::tuple(false, true, true));
+}
+
+TEST(Video, BiosScrollAndCursor) {
+  TestMachine t;
+  for (int r = 1; r <= 5; ++r) {
+    Locate(r, 1);
+    Print(std::string(1, char('0' + r)));
+  }
+  InterruptRegisters regs;
+  regs.ax = 0x0602;  // up two lines, rows 1-4 (0-based 0-3), columns 0-9
+  regs.bx = 0x1E00;
+  regs.cx = 0x0000;
+  regs.dx = 0x0309;
+  CallInterrupt(0x10, regs, regs);
+  EXPECT_EQ(t.Text(1, 1, 1), "3");
+  EXPECT_EQ(t.Text(2, 1, 1), "4");
+  EXPECT_EQ(t.Text(3, 1, 1), " ");
+  EXPECT_EQ(t.Attr(4, 1), 0x1E);
+  EXPECT_EQ(t.Text(5, 1, 1), "5");
+  regs.ax = 0x0701;
+  regs.cx = 0x0000;
+  regs.dx = 0x0409;
+  CallInterrupt(0x10, regs, regs);
+  EXPECT_EQ(t.Text(1, 1, 1), " ");
+  EXPECT_EQ(t.Text(2, 1, 1), "3");
+  EXPECT_EQ(t.Text(5, 1, 1), " ");
+  Locate(7, 12, 0);
+  EXPECT_FALSE(t.machine().video().cursor_visible());
+  regs.ax = 0x0300;
+  regs.bx = 0;
+  CallInterrupt(0x10, regs, regs);
+  EXPECT_EQ(regs.dx, 0x060B);
+  Locate(-1, -1, 1);
+  EXPECT_TRUE(t.machine().video().cursor_visible());
+}
+
+TEST(Memory, AddressesWrapInsideTheMegabyte) {
+  TestMachine t;
+  Poke(0xFFFF, 0x0010, 0x5A);  // FFFF:0010 is linear 100000h, which wraps to 0
+  EXPECT_EQ(Peek(0x0000, 0x0000), 0x5A);
+  PokeWord(0x1234, 0xFFFF, 0xBEEF);  // the high byte wraps inside the segment
+  EXPECT_EQ(Peek(0x1234, 0xFFFF), 0xEF);
+  EXPECT_EQ(Peek(0x1234, 0x0000), 0xBE);
+  InterruptRegistersEx x;
+  x.ax = 0x0900;
+  x.ds = 0xFFFF;
+  x.dx = 0xFFF0;
+  CallInterruptX(0x21, x, x);  // a "$" text running off the top of memory stays inside
+  InterruptRegisters r;
+  r.ax = 0x1234;
+  CallInterrupt(256, r, r);  // no such interrupt: nothing is called
+  EXPECT_EQ(r.ax, 0x1234);
+}
+
+TEST(Registers, ExtendedCallKeepsSegmentsOnMinusOne) {
+  TestMachine t;
+  InterruptRegistersEx in, out;
+  in.ax = 0x0100;
+  in.ds = -1;
+  in.es = 0x3000;
+  CallInterruptX(0x16, in, out);
+  EXPECT_EQ(out.ds, Machine::kDataSegment);
+  EXPECT_EQ(out.es, 0x3000);
+}
+
+}  // namespace
+}  // namespace pc
