@@ -162,7 +162,7 @@ std::string KeyscanTable() {
   };
   auto entry = [&](const Key& k) {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%-7s %02Xh %-5s %-5s %-5s %-5s", k.name, k.scan,
+    std::snprintf(buf, sizeof buf, "%-7s %02Xh  %-5s %-5s %-5s %-5s", k.name, k.scan,
                   code(k.normal).c_str(), code(k.shift).c_str(), code(k.ctrl).c_str(),
                   code(k.alt).c_str());
     return std::string(buf);
@@ -170,8 +170,10 @@ std::string KeyscanTable() {
   std::vector<std::string> lines;
   lines.push_back("  Keyboard scan codes and the codes the BIOS gives (0;n: extended key)");
   lines.push_back("");
-  std::string head = " Key     Scan Key   Shift Ctrl  Alt";
-  lines.push_back(head + "   " + head.substr(1));
+  std::string head = " Key     Scan Plain Shift Ctrl  Alt  ";
+  std::string both = head + "   " + head.substr(1);
+  while (both.back() == ' ') both.pop_back();
+  lines.push_back(both);
   lines.push_back("");
   int half = (kCount + 1) / 2;
   for (int i = 0; i < half; ++i) {
@@ -182,7 +184,8 @@ std::string KeyscanTable() {
   }
   lines.push_back("");
   lines.push_back("  Shift, Ctrl, Alt and the lock keys give no code: they set the flag bytes");
-  lines.push_back("  at 0040h:0017h and 0040h:0018h.  Scan codes in hexadecimal, codes in decimal.");
+  lines.push_back("  at 0040h:0017h and 0040h:0018h.  Scan codes are hexadecimal, the codes");
+  lines.push_back("  decimal.");
   return Join(lines);
 }
 
