@@ -118,7 +118,10 @@ DriveMap::DriveMap(const std::map<char, std::string>& drives, const fs::path& ro
     char l = char(std::toupper(uint8_t(letter)));
     if (l < 'A' || l > 'Z') continue;
     fs::path p = dir;
-    if (p.is_relative()) p = root / p;
+    if (p.is_relative()) {
+      if (root.empty()) continue;  // a machine without a directory has no place for it
+      p = root / p;
+    }
     std::error_code ec;
     fs::path c = fs::weakly_canonical(p, ec);
     roots_[l] = ec ? p.lexically_normal() : c;

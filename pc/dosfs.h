@@ -72,7 +72,7 @@ struct HostEntry {
 
 class DriveMap {
  public:
-  // Drive letters and host directories, relative ones below `root`.
+  // Drive letters and host directories, relative ones below `root` (none without a root).
   DriveMap(const std::map<char, std::string>& drives, const std::filesystem::path& root);
 
   bool HasDrive(char letter) const;

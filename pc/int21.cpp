@@ -75,7 +75,7 @@ bool ValidDate(int y, int mo, int d) {
 
 Dos::Dos(Machine& m)
     : m_(m),
-      drives_(m.root().empty() ? std::map<char, std::string>() : m.config().drives, m.root()),
+      drives_(m.config().drives, m.root()),
       dta_{Machine::kPspSegment, 0x80} {
   handles_.resize(kHandles);
   auto con = [] {
