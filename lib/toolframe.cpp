@@ -26,15 +26,21 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
+struct Line {
+  size_t number;  // 1-based, blank lines counted
+  std::string text;
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+  std::vector<Line> lines;
+  size_t start = 0, number = 0;
   while (start <= text.size()) {
+    ++number;
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!TrimBlanks(line).empty()) lines.push_back(line);
+    if (!TrimBlanks(line).empty()) lines.push_back({number, line});
     start = end + 1;
   }
   return lines;
@@ -136,13 +142,14 @@ void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables
     throw pc::RuntimeError(pc::ErrorCode::SubscriptOutOfRange,
                            "Menu definition: " + std::to_string(menuCount) + " menus, more than the " +
                                std::to_string(MenuTables::kMenus) + " a menu bar can hold");
-  const std::vector<std::string> lines = SplitLines(definition);
-  size_t next = 0;
+  const std::vector<Line> lines = SplitLines(definition);
+  size_t next = 0, lineNumber = 0;
   auto take = [&](int menu) -> const std::string& {
     if (next >= lines.size())
       throw pc::RuntimeError(pc::ErrorCode::IllegalFunctionCall,
                              "Menu definition ends before menu " + std::to_string(menu) + " is complete");
-    return lines[next++];
+    lineNumber = lines[next].number;
+    return lines[next++].text;
   };
   for (int m = 1; m <= menuCount; ++m) {
     const std::string& head = take(m);
@@ -150,10 +157,10 @@ void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables
     std::vector<std::string> f = Fields(head, quoted);
     int count = 0, width = 0;
     if (quoted || f.size() != 2 || !ToNumber(f[0], count) || !ToNumber(f[1], width))
-      BadDefinition(pc::ErrorCode::IllegalFunctionCall, next, "expected the item count and width of menu " +
+      BadDefinition(pc::ErrorCode::IllegalFunctionCall, lineNumber, "expected the item count and width of menu " +
                                                                  std::to_string(m) + ", found \"" + head + "\"");
     if (count < 0 || count > MenuTables::kItems)
-      BadDefinition(pc::ErrorCode::SubscriptOutOfRange, next,
+      BadDefinition(pc::ErrorCode::SubscriptOutOfRange, lineNumber,
                     "menu " + std::to_string(m) + " has " + std::to_string(count) + " items; at most " +
                         std::to_string(MenuTables::kItems) + " fit");
     tables.ItemCount[size_t(m)] = count;
@@ -166,7 +173,7 @@ void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables
       bool good = f.size() == 4 || (separator && f.size() <= 4);
       for (size_t k = 1; good && k < f.size(); ++k) good = ToNumber(f[k], numbers[k - 1]) || separator;
       if (!good)
-        BadDefinition(pc::ErrorCode::IllegalFunctionCall, next,
+        BadDefinition(pc::ErrorCode::IllegalFunctionCall, lineNumber,
                       "expected \"label\",hot,enabled,flag for item " + std::to_string(i) + " of menu " +
                           std::to_string(m) + ", found " + line);
       tables.ItemText[size_t(m)][size_t(i)] = f[0];
