@@ -1,6 +1,4 @@
-// Follows ECMA-48 for the shape of control sequences (CSI parameter, intermediate and final
-// bytes), xterm's ctlseqs for the key and SGR mouse reports, and the kitty keyboard protocol
-// document for CSI u keys and modifier events.
+// Follows ECMA-48 for control sequences, with xterm's ctlseqs for keys and SGR mouse reports and the kitty keyboard protocol for CSI u keys.
 #include "pc/terminal/decoder.h"
 
 #include <cstdio>

@@ -57,7 +57,16 @@ class Decoder {
   bool has_events() const { return !events_.empty(); }
 
  private:
-  enum class State { Ground, Esc, EscEsc, Csi, Ss3, Utf8, X10Mouse };
+  // What has just been read.
+  enum class State {
+    Ground,    // a whole key or report, or nothing yet
+    Esc,       // ESC: the Esc key, Alt+key, or a sequence to come
+    EscEsc,    // ESC ESC: Esc, or an Alt-prefixed sequence (rxvt)
+    Csi,       // ESC [ and parameter bytes
+    Ss3,       // ESC O
+    Utf8,      // the first bytes of a UTF-8 character
+    X10Mouse,  // ESC [ M and up to three raw bytes of an old mouse report
+  };
 
   void Byte(uint8_t b);
   void Expire();

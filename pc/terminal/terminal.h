@@ -27,7 +27,7 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   static constexpr int64_t kFrameMicros = 16667;  // at most about 60 pictures a second
   // How long a program that keeps finding no input sleeps on the terminal at a time.
-  static constexpr int64_t kWaitMicros = 20000;
+  static constexpr int64_t kWaitMicros = 40000;
 
   TerminalFrontEnd() = default;
   ~TerminalFrontEnd() override;

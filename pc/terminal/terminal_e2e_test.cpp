@@ -34,6 +34,13 @@ TEST(TerminalEndToEnd, KeysAltMouseAndExit) {
   std::string screen;
   ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
   EXPECT_TRUE(s.WaitFor("\u2554\u2550\u2557\u263A\u2591", &screen)) << "code page 437 glyphs\n" << screen;
+  {
+    // Attribute 1Eh: yellow (bright ANSI yellow, 93) on blue (ANSI 44), colours in BIOS order.
+    std::string coloured = s.CaptureWithAttributes();
+    std::string row2 = coloured.substr(coloured.find('\n') + 1);
+    row2 = row2.substr(0, row2.find('\n'));
+    EXPECT_TRUE(Has(row2, "93") && Has(row2, "44")) << row2;
+  }
 
   s.SendKeys({"a"});
   EXPECT_TRUE(s.WaitFor("KEY 1E61", &screen)) << screen;

@@ -66,6 +66,8 @@ class TmuxSession {
 
   // The pane's text, one line per row.
   std::string Capture() { return Run(Tmux() + " capture-pane -p -t t"); }
+  // The same with the colours and attributes as the pane's own SGR sequences.
+  std::string CaptureWithAttributes() { return Run(Tmux() + " capture-pane -p -e -t t"); }
 
   // Polls the pane until `done` holds for its text or `timeout_ms` has passed; returns whether
   // it held. `last` receives the last text read.
