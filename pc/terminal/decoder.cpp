@@ -1,4 +1,4 @@
-// Follows ECMA-48 for control sequences, with xterm's ctlseqs for keys and SGR mouse reports and the kitty keyboard protocol for CSI u keys.
+// Follows ECMA-48, xterm's ctlseqs (keys, SGR mouse) and the kitty keyboard protocol (CSI u).
 #include "pc/terminal/decoder.h"
 
 #include <cstdio>
