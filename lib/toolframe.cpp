@@ -208,7 +208,11 @@ void RunToolFrame(const ToolFrame& tool) {
     int menu = 1, item = 0;
 
     DrawBar(tool.menuBarText);
-    MouseShow();
+    if (tool.showPointer) {
+      tool.showPointer();
+    } else {
+      MouseShow();
+    }
     if (tool.titleBarOnce) ShowTitleBar();
 
     bool restart = false;

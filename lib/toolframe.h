@@ -55,6 +55,8 @@ struct ToolFrame {
   bool titleBarOnce = true;
   int itemPreset = 0;
   int disabledAttribute = 7;
+  // How the start shows the pointer after drawing the bar; MouseShow when empty.
+  std::function<void()> showPointer;
   // Each pass: leadingSteps, the poll, on activation beforeMenu, the engine and the dispatch,
   // then trailingSteps. The dispatch is not called when the user cancelled.
   std::function<void()> leadingSteps;

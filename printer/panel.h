@@ -62,10 +62,30 @@ std::vector<std::string> ExitMenuDefinition(std::string_view main_label = "Exit 
 // A definition made of a panel's own menus and its Exit menu.
 std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts);
 
+// A definition as the tool frame reads it: one line after the other.
+std::string DefinitionText(const std::vector<std::string>& lines);
+
 // The entry the panel's code table holds for (menu, item), or none.
 const PrinterCode* FindPrinterCode(const PrinterPanel& panel, int menu, int item);
 // Sends a sequence to the printer as one line, ending CR LF like all printer output.
 void SendPrinterCode(const PrinterBytes& bytes);
+
+// Runs a panel: its set-up, then its loop until "Exit To Printer Menu" returns here; the other
+// Exit items end or replace the program.
+void RunPrinterPanel(const PrinterPanel& panel);
+
+// The Alps panel's way of showing the pointer: the mouse driver is reset, which hides the
+// pointer and puts it at the centre of the screen, and the pointer is shown again.
+void MouseResetShow();
+
+// The seven panels, called from the printer main menu.
+void Alps24PinPanel();
+void Epson24PinPanel();
+void Citizen120DPanel();
+void Nec24PinPanel();
+void CItoh8510Panel();
+void IbmProprinterPanel();
+void Okidata8283Panel();
 
 // The seven panels' data.
 const PrinterPanel& Alps24PinPanelData();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
+#include "lib/pulldown.h"
+#include "lib/toolframe.h"
 #include "pc/testing/harness.h"
 
 namespace kvy {
@@ -88,92 +90,62 @@ const std::vector<PanelCase>& Panels() {
   return cases;
 }
 
-// The titles of a bar as the menu engine finds them: a title starts after a blank and runs to
-// the next blank; character 255 joins two words.
-std::vector<Title> BarTitles(const std::string& bar) {
-  std::vector<Title> titles;
-  for (size_t p = 1; p < bar.size(); ++p) {
-    if (bar[p - 1] != ' ' || bar[p] == ' ') continue;
-    size_t end = bar.find(' ', p);
-    if (end == std::string::npos) end = bar.size();
-    std::string text = bar.substr(p, end - p);
-    for (char& c : text)
-      if (c == '\xFF') c = ' ';
-    titles.push_back({int(p) + 1, text, 0});
-    p = end;
-  }
-  return titles;
-}
-
-struct Item {
-  std::string label;
-  int hot = 0, enabled = 0, flag = 0;
-  bool separator() const { return !label.empty() && label[0] == '~'; }
-};
-struct Menu {
-  int count = 0, width = 0;
-  std::vector<Item> items;
-};
-
-// Reads the definition as the tool frame loads it, one menu after the other.
-std::vector<Menu> ReadDefinition(const std::vector<std::string>& lines, int menus) {
-  std::vector<Menu> out;
-  size_t next = 0;
-  auto line = [&]() -> std::string {
-    if (next >= lines.size()) {
-      ADD_FAILURE() << "definition ends early";
-      return "0,0";
-    }
-    return lines[next++];
-  };
-  for (int m = 0; m < menus; ++m) {
-    Menu menu;
-    char comma;
-    std::istringstream(line()) >> menu.count >> comma >> menu.width;
-    for (int i = 0; i < menu.count; ++i) {
-      std::string text = line();
-      Item item;
-      size_t close = text.find('"', 1);
-      if (text.empty() || text[0] != '"' || close == std::string::npos) {
-        ADD_FAILURE() << "unquoted label: " << text;
-        continue;
-      }
-      item.label = text.substr(1, close - 1);
-      std::istringstream(text.substr(close + 1)) >> comma >> item.hot >> comma >> item.enabled >>
-          comma >> item.flag;
-      menu.items.push_back(item);
-    }
-    out.push_back(menu);
-  }
-  EXPECT_EQ(next, lines.size()) << "lines left over after the last menu";
-  return out;
+MenuTables LoadPanel(const PrinterPanel& panel) {
+  MenuTables tables;
+  for (int m = 1; m <= MenuTables::kMenus; ++m) tables.TitleHotPos[size_t(m)] = 1;
+  for (int m = 1; m <= panel.menu_count(); ++m)
+    tables.TitleHotPos[size_t(m)] = panel.title_hot_pos[size_t(m - 1)];
+  LoadMenuDefinition(DefinitionText(panel.definition), panel.menu_count(), tables);
+  return tables;
 }
 
 class PanelTable : public ::testing::TestWithParam<PanelCase> {};
 
-TEST_P(PanelTable, BarTitlesLandAtTheirColumnsWithTheirHotLetters) {
+// The engine highlights a title over its cells, the blanks around it included, and marks its
+// hot letter; where it does so shows where it found the title.
+TEST_P(PanelTable, TheEngineFindsEachTitleAtItsColumnWithItsHotLetter) {
   const PanelCase& c = GetParam();
   const PrinterPanel& panel = c.data();
   EXPECT_EQ(panel.bar.size(), c.bar_length);
-  std::vector<Title> found = BarTitles(panel.bar);
-  ASSERT_EQ(found.size(), c.titles.size());
   ASSERT_EQ(panel.menu_count(), int(c.titles.size()));
-  for (size_t m = 0; m < found.size(); ++m) {
-    SCOPED_TRACE(c.titles[m].text);
-    EXPECT_EQ(found[m].column, c.titles[m].column);
-    EXPECT_EQ(found[m].text, c.titles[m].text);
-    int hot = panel.title_hot_pos[m];
-    ASSERT_GE(hot, 1);
-    ASSERT_LE(hot, int(found[m].text.size()));
-    EXPECT_EQ(found[m].text[hot - 1], c.titles[m].hot);
+  for (int m = 1; m <= panel.menu_count(); ++m) {
+    const Title& title = c.titles[size_t(m - 1)];
+    SCOPED_TRACE(title.text);
+    MenuTables tables = LoadPanel(panel);
+    TestMachine t;
+    int menu = m, item = 0;
+    RunResult r = t.Run([&] {
+      PullDownMenu(panel.bar, 1, 1, 112, 124, 7, 7, tables, 1, 1, menu, 4, 1, menu, item);
+    });
+    ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
+    std::string shown = t.Text(1, title.column, int(title.text.size()));
+    for (char& ch : shown)
+      if (ch == '\xFF') ch = ' ';
+    EXPECT_EQ(shown, title.text);
+    const int hot = title.column + panel.title_hot_pos[size_t(m - 1)] - 1;
+    EXPECT_EQ(t.Text(1, hot, 1)[0], title.hot);
+    const int last = std::min<int>(title.column + int(title.text.size()), int(panel.bar.size()));
+    for (int col = 1; col <= int(panel.bar.size()); ++col) {
+      const bool inside = col >= title.column - 1 && col <= last;
+      const int expected = col == hot ? 0x0C : inside ? 0x07 : -1;
+      if (expected >= 0) {
+        EXPECT_EQ(t.Attr(1, col), expected) << "column " << col;
+      } else {
+        EXPECT_NE(t.Attr(1, col), 0x07) << "column " << col;
+      }
+    }
   }
 }
 
 TEST_P(PanelTable, MenusFitAndEveryItemDoesOneThing) {
   const PanelCase& c = GetParam();
   const PrinterPanel& panel = c.data();
-  std::vector<Menu> menus = ReadDefinition(panel.definition, panel.menu_count());
-  ASSERT_EQ(int(menus.size()), panel.menu_count());
+  MenuTables tables;
+  {
+    TestMachine t;
+    RunResult r = t.Run([&] { tables = LoadPanel(panel); });
+    ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
+  }
 
   auto action_count = [&](int m, int i) {
     int n = FindPrinterCode(panel, m, i) ? 1 : 0;
@@ -184,48 +156,48 @@ TEST_P(PanelTable, MenusFitAndEveryItemDoesOneThing) {
   };
 
   for (int m = 1; m <= panel.menu_count(); ++m) {
-    const Menu& menu = menus[m - 1];
+    const size_t mi = size_t(m);
+    const int count = tables.ItemCount[mi], width = tables.MenuWidth[mi];
     SCOPED_TRACE("menu " + std::to_string(m));
-    EXPECT_LE(menu.count, 15);
-    EXPECT_LE(menu.width + 2, 78);
-    if (menu.count == 0) {
-      EXPECT_EQ(menu.width, 0);
+    EXPECT_LE(width + 2, 78);
+    if (count == 0) {
+      EXPECT_EQ(width, 0);
       EXPECT_EQ(action_count(m, 0), 1) << "a title without drop-down runs one command";
       continue;
     }
-    for (int i = 1; i <= menu.count; ++i) {
-      const Item& item = menu.items[i - 1];
-      SCOPED_TRACE(item.label);
-      if (item.separator()) {
-        EXPECT_EQ(item.label, "~");
+    for (int i = 1; i <= count; ++i) {
+      const size_t ii = size_t(i);
+      const std::string& label = tables.ItemText[mi][ii];
+      SCOPED_TRACE(label);
+      if (label[0] == '~') {
+        EXPECT_EQ(label, "~");
         EXPECT_EQ(action_count(m, i), 0);
         continue;
       }
       // The engine shows a label after one blank and cuts what does not fit.
-      EXPECT_LE(int(item.label.size()), menu.width - 1);
-      EXPECT_GE(item.hot, 1);
-      EXPECT_LE(item.hot, int(item.label.size()));
-      EXPECT_EQ(item.enabled, 1);
-      EXPECT_EQ(item.flag, 0);
+      EXPECT_LE(int(label.size()), width - 1);
+      EXPECT_GE(tables.ItemHotPos[mi][ii], 1);
+      EXPECT_LE(tables.ItemHotPos[mi][ii], int(label.size()));
+      EXPECT_EQ(tables.ItemEnabled[mi][ii], 1);
+      EXPECT_EQ(tables.ItemFlag[mi][ii], 0);
       EXPECT_EQ(action_count(m, i), 1);
     }
   }
 
-  const Menu& exit = menus.back();
-  ASSERT_EQ(exit.count, 5);
-  EXPECT_EQ(exit.width, 22);
-  EXPECT_EQ(exit.items[0].label, "Exit To DOS");
-  EXPECT_EQ(exit.items[2].label, "Exit To Printer Menu");
-  EXPECT_EQ(exit.items[4].label, c.main_label);
-  for (int i : {0, 2, 4}) EXPECT_EQ(exit.items[i].hot, 9);
+  const size_t exit = size_t(panel.exit_menu());
+  ASSERT_EQ(tables.ItemCount[exit], 5);
+  EXPECT_EQ(tables.MenuWidth[exit], 22);
+  EXPECT_EQ(tables.ItemText[exit][1], "Exit To DOS");
+  EXPECT_EQ(tables.ItemText[exit][3], "Exit To Printer Menu");
+  EXPECT_EQ(tables.ItemText[exit][5], c.main_label);
+  for (size_t i : {1, 3, 5}) EXPECT_EQ(tables.ItemHotPos[exit][i], 9);
 }
 
 TEST_P(PanelTable, CodeTableHoldsOneLineSequences) {
   const PanelCase& c = GetParam();
   const PrinterPanel& panel = c.data();
   EXPECT_EQ(panel.codes.size(), c.printer_entries);
-  for (size_t k = 0; k < panel.codes.size(); ++k) {
-    const PrinterCode& code = panel.codes[k];
+  for (const PrinterCode& code : panel.codes) {
     SCOPED_TRACE(std::to_string(code.menu) + "," + std::to_string(code.item));
     EXPECT_GE(code.bytes.size(), 1u);
     EXPECT_LE(code.bytes.size(), 62u);

@@ -173,4 +173,6 @@ const PrinterPanel& Alps24PinPanelData() {
   return panel;
 }
 
+void Alps24PinPanel() { RunPrinterPanel(Alps24PinPanelData()); }
+
 }  // namespace kvy

@@ -99,4 +99,6 @@ const PrinterPanel& CItoh8510PanelData() {
   return panel;
 }
 
+void CItoh8510Panel() { RunPrinterPanel(CItoh8510PanelData()); }
+
 }  // namespace kvy

@@ -177,4 +177,6 @@ const PrinterPanel& Citizen120DPanelData() {
   return panel;
 }
 
+void Citizen120DPanel() { RunPrinterPanel(Citizen120DPanelData()); }
+
 }  // namespace kvy

@@ -173,4 +173,6 @@ const PrinterPanel& Epson24PinPanelData() {
   return panel;
 }
 
+void Epson24PinPanel() { RunPrinterPanel(Epson24PinPanelData()); }
+
 }  // namespace kvy

@@ -131,4 +131,6 @@ const PrinterPanel& IbmProprinterPanelData() {
   return panel;
 }
 
+void IbmProprinterPanel() { RunPrinterPanel(IbmProprinterPanelData()); }
+
 }  // namespace kvy

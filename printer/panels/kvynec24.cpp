@@ -184,4 +184,6 @@ const PrinterPanel& Nec24PinPanelData() {
   return panel;
 }
 
+void Nec24PinPanel() { RunPrinterPanel(Nec24PinPanelData()); }
+
 }  // namespace kvy

@@ -82,4 +82,6 @@ const PrinterPanel& Okidata8283PanelData() {
   return panel;
 }
 
+void Okidata8283Panel() { RunPrinterPanel(Okidata8283PanelData()); }
+
 }  // namespace kvy
