@@ -8,12 +8,15 @@
 
 #include "lib/pulldown.h"
 #include "lib/toolframe.h"
+#include "pc/keyboard.h"
 #include "pc/testing/harness.h"
+#include "printer/test_machine.h"
 
 namespace kvy {
 namespace {
 
 using pc::testing::RunResult;
+using pc::testing::Script;
 using pc::testing::TempDir;
 using pc::testing::TestMachine;
 
@@ -238,16 +241,6 @@ TEST(SendPrinterCode, SendsEveryByteUnchangedAndEndsTheLineOnce) {
   EXPECT_EQ(Sink(dir), expected);
 }
 
-TEST(SendPrinterCode, APrinterFaultEndsTheProgramWithItsMessage) {
-  pc::MachineConfig config;
-  config.printers[0x378].status = pc::PrinterStatusKind::PaperOut;
-  TempDir dir;
-  TestMachine t(config, dir.path());
-  RunResult r = t.Run([] { SendPrinterCode({kEsc, '@'}); });
-  EXPECT_EQ(r.how, RunResult::How::Error);
-  EXPECT_EQ(r.message, "Out of paper");
-}
-
 // The entries whose bytes are easiest to get wrong: text digits as parameters, control
 // characters alone, the test lines, and the bytes this suite chose where the printers' own
 // descriptions left them open.
@@ -306,6 +299,179 @@ TEST(PrinterCodes, UnusualEntriesHoldTheirExactBytes) {
     ASSERT_NE(code, nullptr) << c.what;
     EXPECT_EQ(code->bytes, c.bytes) << c.what;
   }
+}
+
+
+// ---- Running a panel ----
+
+using testing::PrinterMachine;
+
+std::string Blanks(int n) { return std::string(size_t(n), ' '); }
+
+TEST(PrinterPanel, SetUpDrawsBarDateLineAndIdentificationLine) {
+  PrinterMachine pm;
+  ASSERT_EQ(pm.t().Run(Nec24PinPanel).how, RunResult::How::Exhausted);
+  auto& t = pm.t();
+  EXPECT_EQ(t.Row(1), Nec24PinPanelData().bar);
+  EXPECT_NE(t.Row(2).find("Thursday 14 March 1991"), std::string::npos) << t.Row(2);
+  EXPECT_EQ(t.Row(25).substr(0, 11), "Kelvary III");
+  for (int row = 3; row <= 24; ++row) EXPECT_EQ(t.Row(row), Blanks(80)) << row;
+}
+
+TEST(PrinterPanel, TheCItohBarLeavesColumn80InTheWorkColours) {
+  PrinterMachine pm;
+  ASSERT_EQ(pm.t().Run(CItoh8510Panel).how, RunResult::How::Exhausted);
+  EXPECT_EQ(pm.t().Text(1, 1, 79), CItoh8510PanelData().bar);
+  EXPECT_EQ(pm.t().Attr(1, 79), 0x70);
+  EXPECT_EQ(pm.t().Text(1, 80, 1), " ");
+  EXPECT_EQ(pm.t().Attr(1, 80), 0x1E);
+}
+
+// Every choice is a line of its own; nothing is remembered and nothing sent for a separator or
+// a cancel.
+TEST(PrinterPanel, EachChoiceSendsOneLineAndOnlyChoicesSend) {
+  PrinterMachine pm;
+  Script& s = pm.script();
+  s.AltKey('p').Type("5").AltKey('p').Type("5");
+  s.AltDown().AltUp().Type("\x1b");                  // a cancel in bar mode
+  s.AltKey('m').Type("\x1b");                        // a cancel with L Margin open
+  s.Click(3, 1).Click(4, 10);                        // Pitch's separator, item 8
+  s.AltKey('m').Type("1");                           // 10 columns: ESC l LF
+  RunResult r = pm.t().Run(Alps24PinPanel);
+  ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
+  const std::string five = Line({0x1B, 0x50, 0x1C, 0x57, 0x01});
+  EXPECT_EQ(pm.Printed(), five + five + Line({0x1B, 0x6C, 0x0A}));
+}
+
+TEST(PrinterPanel, HotLetterClashesGoToTheFirstTitleOrItem) {
+  struct Case {
+    const char* name;
+    void (*panel)();
+    char title;
+    const char* item;
+    PrinterBytes bytes;
+  } cases[] = {
+      // P is Page Length's and Port's: Page Length comes first on the bar.
+      {"Okidata P", Okidata8283Panel, 'p', "1", {0x1B, 0x46, 0x31, 0x30}},
+      // 7 is "7 Char. Per Inch"'s and "17 Char. Per Inch"'s.
+      {"C.Itoh 7", CItoh8510Panel, 'p', "7", {0x0E, 0x1B, 0x45}},
+      // F is "Form Feed"'s and "Reverse Print Off"'s.
+      {"Citizen F", Citizen120DPanel, '1', "f", {0x0C}},
+  };
+  for (const auto& c : cases) {
+    PrinterMachine pm;
+    pm.script().AltKey(c.title).Type(c.item);
+    ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
+    EXPECT_EQ(pm.Printed(), Line(c.bytes)) << c.name;
+  }
+}
+
+TEST(PrinterPanel, APrinterFaultEndsTheProgramWithItsMessage) {
+  struct Case {
+    pc::PrinterStatusKind status;
+    const char* message;
+  } cases[] = {{pc::PrinterStatusKind::PaperOut, "Out of paper"},
+               {pc::PrinterStatusKind::Timeout, "Device timeout"}};
+  for (const auto& c : cases) {
+    pc::MachineConfig config;
+    config.printers[0x378].status = c.status;
+    PrinterMachine pm(config);
+    pm.script().AltKey('p').Type("5");
+    RunResult r = pm.t().Run(IbmProprinterPanel);
+    EXPECT_EQ(r.how, RunResult::How::Error);
+    EXPECT_EQ(r.message, c.message);
+  }
+}
+
+// The Alps panel resets the mouse driver, which puts the pointer in the middle of the screen;
+// the others leave it where the user put it.
+TEST(PrinterPanel, PointerAfterPrintFile) {
+  struct Case {
+    const char* name;
+    void (*panel)();
+    int column, row;  // 0-based cell of the pointer afterwards
+  } cases[] = {{"Alps", Alps24PinPanel, 39, 12}, {"Epson", Epson24PinPanel, 9, 19}};
+  for (const auto& c : cases) {
+    PrinterMachine pm;
+    pm.script().Move(10, 20).AltKey('1').Type("t").Wait(0.1);
+    ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
+    const pc::Mouse& mouse = pm.t().machine().mouse();
+    EXPECT_TRUE(mouse.pointer_visible()) << c.name;
+    EXPECT_EQ(mouse.pointer_col(), c.column) << c.name;
+    EXPECT_EQ(mouse.pointer_row(), c.row) << c.name;
+    // The work area is blue again and the identification line is not drawn anew.
+    for (int row = 3; row <= 24; ++row) EXPECT_EQ(pm.t().Row(row), Blanks(80)) << c.name << row;
+    EXPECT_EQ(pm.t().Attr(12, 40), 0x1E) << c.name;
+  }
+}
+
+// The shell clears the screen for the user's shell and then runs the panel's set-up again:
+// fresh screen, identification line, and the menu opening on the first title.
+TEST(PrinterPanel, ShellRunsTheSetUpAgain) {
+  struct Case {
+    const char* name;
+    void (*panel)();
+    const PrinterPanel& (*data)();
+    char shell;
+    const char* before;  // a choice on another menu first
+  } cases[] = {{"C.Itoh", CItoh8510Panel, CItoh8510PanelData, 's', "m0"},
+               {"Okidata", Okidata8283Panel, Okidata8283PanelData, 'd', "p1"}};
+  for (const auto& c : cases) {
+    PrinterMachine pm;
+    std::vector<std::string> shown;
+    pm.t().machine().dos().set_start_hook(
+        [&](const std::filesystem::path&, const std::vector<std::string>&) {
+          shown = {pm.t().Row(1), pm.t().Row(2), pm.t().Row(25)};
+          return 0;
+        });
+    pm.script().AltKey(c.before[0]).Type(std::string(1, c.before[1])).AltKey(c.shell).AltDown();
+    ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
+    ASSERT_EQ(shown.size(), 3u) << c.name;
+    EXPECT_EQ(shown[0], Blanks(80)) << c.name;
+    EXPECT_EQ(shown[1], Blanks(22) + "Type EXIT to return to Kelvary III." + Blanks(23)) << c.name;
+    EXPECT_EQ(shown[2], Blanks(80)) << c.name;
+    auto& t = pm.t();
+    EXPECT_EQ(t.Text(1, 1, int(c.data().bar.size())), c.data().bar) << c.name;
+    EXPECT_EQ(t.Row(25).substr(0, 11), "Kelvary III") << c.name;
+    EXPECT_EQ(t.Attr(1, 1), 0x07) << c.name << ": the menu opens on the first title";
+    EXPECT_EQ(t.Attr(1, 2), 0x0C) << c.name;
+  }
+}
+
+TEST(PrinterPanel, ExitMenu) {
+  {
+    PrinterMachine pm;
+    pm.script().AltKey('x').Type("p");
+    RunResult r = pm.t().Run(Okidata8283Panel);
+    ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
+    EXPECT_EQ(pm.t().Row(1), Blanks(80));
+    EXPECT_EQ(pm.t().Attr(1, 1), 0x1E);
+  }
+  {
+    PrinterMachine pm;
+    pm.script().AltKey('x').Type("d");
+    RunResult r = pm.t().Run(Citizen120DPanel);
+    ASSERT_EQ(r.how, RunResult::How::Ended) << r.message;
+    EXPECT_EQ(pm.t().Attr(1, 1), 0x07);
+  }
+  // The Alps panel's shorter label does the same.
+  for (void (*panel)() : {Alps24PinPanel, Epson24PinPanel}) {
+    PrinterMachine pm;
+    pm.AddProgram("KVY10.EXE", "/bin/true");
+    pm.script().AltKey('x').Type("m");
+    RunResult r = pm.t().Run(panel);
+    ASSERT_EQ(r.how, RunResult::How::Replaced) << r.message;
+    EXPECT_EQ(r.dos_path, "C:\\kelv310\\kvy10.EXE");
+  }
+}
+
+TEST(PrinterPanel, PortTitleSendsNothingWhateverTheItem) {
+  PrinterMachine pm;
+  pm.script().AltKey('o').AltDown().AltUp().Type("\r");
+  RunResult r = pm.t().Run(Nec24PinPanel);
+  ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
+  EXPECT_EQ(pm.Printed(), "");
+  EXPECT_EQ(pm.t().Row(1), Nec24PinPanelData().bar);
 }
 
 }  // namespace
