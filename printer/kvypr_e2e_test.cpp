@@ -1,0 +1,62 @@
+// kvypr for real in a terminal: from the notice through a panel to Exit To DOS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pc/terminal/tmux.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+using pc::testing::ShellQuote;
+using pc::testing::TmuxSession;
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(KvyprEndToEnd, NoticeMainMenuEpsonPanelAndExitToDos) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYPR_PROGRAM) +
+                "; echo \"EXIT $?\"");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  EXPECT_NE(screen.find("Please insure the printer is on and is"), std::string::npos) << screen;
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  EXPECT_NE(screen.find("Version 3.10"), std::string::npos) << screen;
+
+  s.SendKeys({"M-2"});
+  ASSERT_TRUE(s.WaitFor("Epson 24 Pin", &screen)) << screen;
+  s.SendKeys({"e"});
+  ASSERT_TRUE(s.WaitFor("Justify", &screen)) << screen;
+
+  // Pitch, "5 Char. Per Inch": pica, then double width.
+  s.SendKeys({"M-p"});
+  ASSERT_TRUE(s.WaitFor("5 Char. Per Inch", &screen)) << screen;
+  s.SendKeys({"5"});
+  const std::filesystem::path sink = root / "printers" / "378.prn";
+  const std::string line("\x1b\x50\x1c\x57\x01\r\n");
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(sink) == line; }, &screen))
+      << screen;
+
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Exit To Printer Menu", &screen)) << screen;
+  s.SendKeys({"d"});
+  ASSERT_TRUE(s.WaitFor("EXIT 0", &screen)) << screen;
+  EXPECT_EQ(ReadFile(sink), line);
+#endif
+}
+
+}  // namespace
