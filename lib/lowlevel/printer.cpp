@@ -17,7 +17,7 @@ constexpr int kNotReadyBits = 0x2F;
 int BiosStatus(int port) {
   pc::InterruptRegisters r;
   r.ax = 0x0200;
-  // Only DL is decremented, as the original code did.
+  // Only DL counts down; a port number above 255 keeps its high byte in DH.
   r.dx = (port & 0xFF00) | ((port - 1) & 0xFF);
   pc::CallInterrupt(0x17, r, r);
   return (r.ax >> 8) & 0xFF;
