@@ -1,4 +1,6 @@
 #include "pc/entry.h"
 #include "printer/kvypr.h"
 
-int main(int argc, char** argv) { return pc::RunProgram(argc, argv, "KVYPR", kvy::PrinterUtilityMain); }
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "KVYPR", kvy::PrinterUtilityMain);
+}

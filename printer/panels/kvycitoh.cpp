@@ -5,7 +5,8 @@ namespace kvy {
 
 const PrinterPanel& CItoh8510PanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Pitch   Margin   Misc   Print_File   Shell   View_File   Port            Exit "),
+      .bar = MenuBarText(
+          " Pitch   Margin   Misc   Print_File   Shell   View_File   Port            Exit "),
       .title_hot_pos = {1, 1, 2, 2, 1, 1, 2, 2},
       .definition = JoinDefinition({
           // Pitch
@@ -70,6 +71,7 @@ const PrinterPanel& CItoh8510PanelData() {
           {1, 10, {kSi}},  // "Horizontal Off"
           {1, 12, {kEsc, '#'}},  // "Graphic Char. Set"
           {1, 13, {kEsc, '&'}},  // "Greek Char. Set"
+
           // Margin
           // The margin as three text digits.
           {2, 1, {kEsc, 'L', '0', '0', '0'}},  // "0 Columns"
@@ -81,6 +83,7 @@ const PrinterPanel& CItoh8510PanelData() {
           {2, 7, {kEsc, 'L', '0', '3', '0'}},  // "30 Columns"
           {2, 8, {kEsc, 'L', '0', '3', '5'}},  // "35 Columns"
           {2, 9, {kEsc, 'L', '0', '4', '0'}},  // "40 Columns"
+
           // Misc
           {3, 1, {kEsc, 'N'}},  // "Initialize"
           {3, 3, {kEsc, 'X'}},  // "Underline On"
@@ -91,9 +94,15 @@ const PrinterPanel& CItoh8510PanelData() {
           {3, 10, {kLf}},  // "Line Feed"
           {3, 12, {kEsc, 'A'}},  // "6 Lines Per Inch"
           {3, 13, {kEsc, 'B'}},  // "8 Lines Per Inch"
-          {3, 15, TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},  // "Test Print"
+          {3, 15,  // "Test Print"
+           TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},
       },
-      .commands = {{4, 0, PanelOperation::PrintFile}, {5, 0, PanelOperation::Shell}, {6, 0, PanelOperation::ViewFile}, {7, 0, PanelOperation::Port}},
+      .commands = {
+          {4, 0, PanelOperation::PrintFile},
+          {5, 0, PanelOperation::Shell},
+          {6, 0, PanelOperation::ViewFile},
+          {7, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;

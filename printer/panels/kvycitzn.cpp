@@ -1,11 +1,13 @@
-// KVYCITZN: the panel for the Citizen 120-D, ESC/P with its parameters often written as text digits.
+// KVYCITZN: the panel for the Citizen 120-D: ESC/P, with many parameters written as text
+// digits.
 #include "printer/panel.h"
 
 namespace kvy {
 
 const PrinterPanel& Citizen120DPanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
+      .bar = MenuBarText(
+          " Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
       .title_hot_pos = {1, 1, 3, 1, 5, 5, 2, 1, 2},
       .definition = JoinDefinition({
           // Pitch
@@ -112,6 +114,7 @@ const PrinterPanel& Citizen120DPanelData() {
           // ESC _ draws the line above the characters, switched like the others by a text digit.
           {1, 13, {kEsc, '_', '1'}},  // "Overscore On"
           {1, 14, {kEsc, '_', '0'}},  // "Overscore Off"
+
           // Languages
           {2, 1, {kEsc, 'R', 4}},  // "Denmark"
           {2, 2, {kEsc, 'R', 3}},  // "England"
@@ -123,6 +126,7 @@ const PrinterPanel& Citizen120DPanelData() {
           {2, 8, {kEsc, 'R', 7}},  // "Spain"
           {2, 9, {kEsc, 'R', 5}},  // "Sweden"
           {2, 10, {kEsc, 'R', 0}},  // "USA"
+
           // L Margin
           {3, 1, {kEsc, 'l', 0}},  // "0 Columns"
           {3, 2, {kEsc, 'l', 5}},  // "5 Columns"
@@ -133,6 +137,7 @@ const PrinterPanel& Citizen120DPanelData() {
           {3, 7, {kEsc, 'l', 30}},  // "30 Columns"
           {3, 8, {kEsc, 'l', 35}},  // "35 Columns"
           {3, 9, {kEsc, 'l', 40}},  // "40 Columns"
+
           // R Margin
           {4, 1, {kEsc, 'Q', 40}},  // "40 Columns"
           {4, 2, {kEsc, 'Q', 50}},  // "50 Columns"
@@ -144,6 +149,7 @@ const PrinterPanel& Citizen120DPanelData() {
           {4, 8, {kEsc, 'Q', 110}},  // "110 Columns"
           {4, 9, {kEsc, 'Q', 120}},  // "120 Columns"
           {4, 10, {kEsc, 'Q', 130}},  // "130 Columns"
+
           // Misc1
           {5, 1, {kEsc, '-', '1'}},  // "Underline On"
           {5, 2, {kEsc, '-', '0'}},  // "Underline Off"
@@ -158,6 +164,7 @@ const PrinterPanel& Citizen120DPanelData() {
           {5, 11, {kEsc, 'p', '0'}},  // "Proportional Off"
           {5, 12, {kEsc, '~', '2', '1'}},  // "Reverse Print On"
           {5, 13, {kEsc, '~', '2', '0'}},  // "Reverse Print Off"
+
           // Misc2
           {6, 1, {kEsc, 's', 1}},  // "Half Speed"
           {6, 2, {kEsc, 's', 0}},  // "Full Speed"
@@ -165,13 +172,18 @@ const PrinterPanel& Citizen120DPanelData() {
           {6, 5, {kFs, 'W', 0}},  // "Cancel Wide"
           {6, 6, {kEsc, 'h'}},  // "Double High"
           {6, 7, {kEsc, 'u'}},  // "Cancel High"
+
           // Justify
           {8, 1, {kEsc, 'a', 0}},  // "Left"
           {8, 2, {kEsc, 'a', 2}},  // "Right"
           {8, 3, {kEsc, 'a', 1}},  // "Center"
           {8, 4, {kEsc, 'a', 3}},  // "Full"
       },
-      .commands = {{5, 14, PanelOperation::PrintFile}, {5, 15, PanelOperation::ViewFile}, {7, 0, PanelOperation::Port}},
+      .commands = {
+          {5, 14, PanelOperation::PrintFile},
+          {5, 15, PanelOperation::ViewFile},
+          {7, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;

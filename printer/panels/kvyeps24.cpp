@@ -5,7 +5,8 @@ namespace kvy {
 
 const PrinterPanel& Epson24PinPanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
+      .bar = MenuBarText(
+          " Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
       .title_hot_pos = {1, 1, 3, 1, 5, 5, 2, 1, 2},
       .definition = JoinDefinition({
           // Pitch
@@ -110,6 +111,7 @@ const PrinterPanel& Epson24PinPanelData() {
           {1, 12, {kEsc, '4'}},  // "Italic Print"
           {1, 14, {kEsc, 'x', 0}},  // "Draft Quality"
           {1, 15, {kEsc, 'x', 1}},  // "Letter Quality"
+
           // Languages
           {2, 1, {kEsc, 'R', 4}},  // "Denmark"
           {2, 2, {kEsc, 'R', 3}},  // "England"
@@ -121,6 +123,7 @@ const PrinterPanel& Epson24PinPanelData() {
           {2, 8, {kEsc, 'R', 7}},  // "Spain"
           {2, 9, {kEsc, 'R', 5}},  // "Sweden"
           {2, 10, {kEsc, 'R', 0}},  // "USA"
+
           // L Margin
           {3, 1, {kEsc, 'l', 0}},  // "0 Columns"
           {3, 2, {kEsc, 'l', 5}},  // "5 Columns"
@@ -131,6 +134,7 @@ const PrinterPanel& Epson24PinPanelData() {
           {3, 7, {kEsc, 'l', 30}},  // "30 Columns"
           {3, 8, {kEsc, 'l', 35}},  // "35 Columns"
           {3, 9, {kEsc, 'l', 40}},  // "40 Columns"
+
           // R Margin
           {4, 1, {kEsc, 'Q', 40}},  // "40 Columns"
           {4, 2, {kEsc, 'Q', 50}},  // "50 Columns"
@@ -142,6 +146,7 @@ const PrinterPanel& Epson24PinPanelData() {
           {4, 8, {kEsc, 'Q', 110}},  // "110 Columns"
           {4, 9, {kEsc, 'Q', 120}},  // "120 Columns"
           {4, 10, {kEsc, 'Q', 130}},  // "130 Columns"
+
           // Misc1
           {5, 1, {kEsc, '-', 1}},  // "Underline On"
           {5, 2, {kEsc, '-', 0}},  // "Underline Off"
@@ -154,6 +159,7 @@ const PrinterPanel& Epson24PinPanelData() {
           {5, 10, {kEsc, 'F'}},  // "Emphasized Off"
           {5, 11, {kEsc, 'p', 1}},  // "Proportional On"
           {5, 12, {kEsc, 'p', 0}},  // "Proportional Off"
+
           // Misc2
           {6, 1, {kEsc, 's', 1}},  // "Half Speed"
           {6, 2, {kEsc, 's', 0}},  // "Full Speed"
@@ -161,13 +167,18 @@ const PrinterPanel& Epson24PinPanelData() {
           {6, 5, {kFs, 'W', 0}},  // "Cancel Wide"
           {6, 6, {kEsc, 'w', 1}},  // "Double High"
           {6, 7, {kEsc, 'w', 0}},  // "Cancel High"
+
           // Justify
           {8, 1, {kEsc, 'a', 0}},  // "Left"
           {8, 2, {kEsc, 'a', 2}},  // "Right"
           {8, 3, {kEsc, 'a', 1}},  // "Center"
           {8, 4, {kEsc, 'a', 3}},  // "Full"
       },
-      .commands = {{5, 14, PanelOperation::PrintFile}, {5, 15, PanelOperation::ViewFile}, {7, 0, PanelOperation::Port}},
+      .commands = {
+          {5, 14, PanelOperation::PrintFile},
+          {5, 15, PanelOperation::ViewFile},
+          {7, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;

@@ -5,7 +5,8 @@ namespace kvy {
 
 const PrinterPanel& IbmProprinterPanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Pitch   Languages   L_Margin   Misc   Speed   Style   Port                Exit "),
+      .bar = MenuBarText(
+          " Pitch   Languages   L_Margin   Misc   Speed   Style   Port                Exit "),
       .title_hot_pos = {1, 1, 3, 2, 1, 2, 2, 2},
       .definition = JoinDefinition({
           // Pitch
@@ -90,6 +91,7 @@ const PrinterPanel& IbmProprinterPanelData() {
           {1, 13, {kEsc, '-', 0}},  // "Underline Off"
           {1, 14, {kEsc, '_', 1}},  // "Overscore On"
           {1, 15, {kEsc, '_', 0}},  // "Overscore Off"
+
           // Languages
           {2, 1, {kEsc, '!', 'B'}},  // "England"
           {2, 2, {kEsc, '!', 'D'}},  // "France"
@@ -97,6 +99,7 @@ const PrinterPanel& IbmProprinterPanelData() {
           {2, 4, {kEsc, '!', 'I'}},  // "Italy"
           {2, 5, {kEsc, '!', 'G'}},  // "Norway"
           {2, 6, {kEsc, '!', 'K'}},  // "Spain"
+
           // L Margin
           {3, 1, {kEsc, 'X', 0, 0}},  // "0 Columns"
           {3, 2, {kEsc, 'X', 5, 0}},  // "5 Columns"
@@ -107,16 +110,20 @@ const PrinterPanel& IbmProprinterPanelData() {
           {3, 7, {kEsc, 'X', 30, 0}},  // "30 Columns"
           {3, 8, {kEsc, 'X', 35, 0}},  // "35 Columns"
           {3, 9, {kEsc, 'X', 40, 0}},  // "40 Columns"
+
           // Misc
           {4, 1, {kEsc, '@'}},  // "Initialize"
           {4, 2, {kLf}},  // "Line Feed"
           {4, 3, {kFf}},  // "Form Feed"
           {4, 4, {kEsc, '@'}},  // "6 Lines Per Inch"
           {4, 5, {kEsc, '0'}},  // "8 Lines Per Inch"
-          {4, 7, TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},  // "Test Print"
+          {4, 7,  // "Test Print"
+           TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},
+
           // Speed
           {5, 1, {kEsc, 's', 1}},  // "Half Speed"
           {5, 2, {kEsc, 's', 0}},  // "Full Speed"
+
           // Style
           {6, 1, {kEsc, 'E'}},  // "Emphasized On"
           {6, 2, {kEsc, 'F'}},  // "Emphasized Off"
@@ -125,7 +132,11 @@ const PrinterPanel& IbmProprinterPanelData() {
           {6, 7, {kEsc, 'P', 1}},  // "Proportional On"
           {6, 8, {kDc2}},  // "Proportional Off"
       },
-      .commands = {{4, 9, PanelOperation::PrintFile}, {4, 10, PanelOperation::ViewFile}, {7, 0, PanelOperation::Port}},
+      .commands = {
+          {4, 9, PanelOperation::PrintFile},
+          {4, 10, PanelOperation::ViewFile},
+          {7, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;

@@ -6,7 +6,8 @@ namespace kvy {
 
 const PrinterPanel& Nec24PinPanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
+      .bar = MenuBarText(
+          " Pitch   Languages   L_Margin   R_Margin   Misc1   Misc2   Port   Justify  Exit "),
       .title_hot_pos = {1, 1, 3, 1, 5, 5, 2, 1, 2},
       .definition = JoinDefinition({
           // Pitch
@@ -117,6 +118,7 @@ const PrinterPanel& Nec24PinPanelData() {
           {1, 12, {kEsc, '4'}},  // "Italic Print"
           {1, 14, {kFs, '@'}},  // "Draft Quality"
           {1, 15, {kEsc, 'x', 1}},  // "Letter Quality"
+
           // Languages
           {2, 1, {kEsc, 'R', 4}},  // "Denmark"
           {2, 2, {kEsc, 'R', 3}},  // "England"
@@ -129,6 +131,7 @@ const PrinterPanel& Nec24PinPanelData() {
           {2, 9, {kEsc, 'R', 7}},  // "Spain"
           {2, 10, {kEsc, 'R', 5}},  // "Sweden"
           {2, 11, {kEsc, 'R', 0}},  // "USA"
+
           // L Margin
           {3, 1, {kEsc, 'l', 0}},  // "0 Columns"
           {3, 2, {kEsc, 'l', 5}},  // "5 Columns"
@@ -139,6 +142,7 @@ const PrinterPanel& Nec24PinPanelData() {
           {3, 7, {kEsc, 'l', 30}},  // "30 Columns"
           {3, 8, {kEsc, 'l', 35}},  // "35 Columns"
           {3, 9, {kEsc, 'l', 40}},  // "40 Columns"
+
           // R Margin
           {4, 1, {kEsc, 'Q', 40}},  // "40 Columns"
           {4, 2, {kEsc, 'Q', 50}},  // "50 Columns"
@@ -150,6 +154,7 @@ const PrinterPanel& Nec24PinPanelData() {
           {4, 8, {kEsc, 'Q', 110}},  // "110 Columns"
           {4, 9, {kEsc, 'Q', 120}},  // "120 Columns"
           {4, 10, {kEsc, 'Q', 130}},  // "130 Columns"
+
           // Misc1
           {5, 1, {kEsc, '-', 1}},  // "Underline On"
           {5, 2, {kEsc, '-', 0}},  // "Underline Off"
@@ -162,6 +167,7 @@ const PrinterPanel& Nec24PinPanelData() {
           {5, 10, {kEsc, 'F'}},  // "Emphasized Off"
           {5, 11, {kEsc, 'p', 1}},  // "Proportional On"
           {5, 12, {kEsc, 'p', 0}},  // "Proportional Off"
+
           // Misc2
           {6, 1, {kEsc, 's', 1}},  // "Half Speed"
           {6, 2, {kEsc, 's', 0}},  // "Full Speed"
@@ -171,14 +177,20 @@ const PrinterPanel& Nec24PinPanelData() {
           {6, 7, {kFs, 'E', 0}},  // "Cancel Triple"
           {6, 9, {kFs, 'V', 1}},  // "Double High"
           {6, 10, {kFs, 'V', 0}},  // "Cancel High"
-          {6, 12, TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz")},  // "Test Print"
+          {6, 12,  // "Test Print"
+           TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz")},
+
           // Justify
           {8, 1, {kEsc, 'a', 0}},  // "Left"
           {8, 2, {kEsc, 'a', 2}},  // "Right"
           {8, 3, {kEsc, 'a', 1}},  // "Center"
           {8, 4, {kEsc, 'a', 3}},  // "Full"
       },
-      .commands = {{5, 14, PanelOperation::PrintFile}, {5, 15, PanelOperation::ViewFile}, {7, 0, PanelOperation::Port}},
+      .commands = {
+          {5, 14, PanelOperation::PrintFile},
+          {5, 15, PanelOperation::ViewFile},
+          {7, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;

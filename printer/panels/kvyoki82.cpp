@@ -5,7 +5,8 @@ namespace kvy {
 
 const PrinterPanel& Okidata8283PanelData() {
   static const PrinterPanel panel{
-      .bar = MenuBarText(" Options    Page_Length    Print_File    DOS_Shell    View_File    Port    Exit "),
+      .bar = MenuBarText(
+          " Options    Page_Length    Print_File    DOS_Shell    View_File    Port    Exit "),
       .title_hot_pos = {1, 1, 7, 1, 1, 1, 2},
       .definition = JoinDefinition({
           // Options
@@ -61,6 +62,7 @@ const PrinterPanel& Okidata8283PanelData() {
           {1, 12, {kRs}},  // "136 Char. Per Line"
           {1, 14, {kEsc, 'A'}},  // "Clear Buffer"
           {1, 15, {kEsc, 'B'}},  // "Initialize Printer"
+
           // Page Length
           // ESC F and the lines per page as two text digits.
           {2, 1, {kEsc, 'F', '1', '0'}},  // "10 Lines Per Page"
@@ -73,10 +75,17 @@ const PrinterPanel& Okidata8283PanelData() {
           {2, 8, {kEsc, 'F', '8', '0'}},  // "80 Lines Per Page"
           {2, 9, {kEsc, 'F', '9', '0'}},  // "90 Lines Per Page"
           {2, 10, {kEsc, 'O', '1', '1'}},  // "Default Setting"
+
           // Print File
-          {3, 3, TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},  // "Test Print"
+          {3, 3,  // "Test Print"
+           TextBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")},
       },
-      .commands = {{3, 1, PanelOperation::PrintFile}, {4, 0, PanelOperation::Shell}, {5, 0, PanelOperation::ViewFile}, {6, 0, PanelOperation::Port}},
+      .commands = {
+          {3, 1, PanelOperation::PrintFile},
+          {4, 0, PanelOperation::Shell},
+          {5, 0, PanelOperation::ViewFile},
+          {6, 0, PanelOperation::Port},
+      },
       .pointer = PanelPointer::Show,
   };
   return panel;
