@@ -12,6 +12,7 @@ namespace pc {
 
 namespace {
 Machine* g_current = nullptr;
+uint64_t g_machines_made = 0;
 constexpr uint32_t kTicksLinear = 0x400 + bda::kTicks;
 constexpr uint32_t kFlagsLinear = 0x400 + bda::kKbdFlags;
 
@@ -27,6 +28,7 @@ int64_t ParseOffset(const std::optional<std::string>& s) {
 
 Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_ptr<Clock> clock)
     : config_(std::move(config)),
+      serial_(++g_machines_made),
       root_(std::move(root)),
       state_(root_.empty() ? StateStore() : StateStore(root_ / "state")),
       memory_(std::make_unique<Memory>()),

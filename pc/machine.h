@@ -34,6 +34,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   const MachineConfig& config() const { return config_; }
+  // Tells this machine apart from every other one made in the process, so that what a program
+  // keeps for the length of its run starts afresh on a new machine (tests make many).
+  uint64_t serial() const { return serial_; }
   const std::filesystem::path& root() const { return root_; }
   StateStore& state() { return state_; }
 
@@ -103,6 +106,7 @@ class Machine {
   void PowerOnBda();
 
   MachineConfig config_;
+  uint64_t serial_;
   std::filesystem::path root_;
   StateStore state_;
   std::unique_ptr<Memory> memory_;
