@@ -1,7 +1,11 @@
-// The parallel adapters (378h, 278h, 3BCh) and their host sinks, INT 17h and the print screen.
+// The parallel adapters (378h, 278h, 3BCh and any other machine.conf names), the BIOS printer
+// table that picks LPT1..LPT4 among them, INT 17h and the print screen.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 
+#include "pc/parallel.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -19,8 +23,27 @@ class Printers {
   bool PortIn(uint16_t port, uint8_t& value);
   bool PortOut(uint16_t port, uint8_t value);
 
+  // INT 17h function 00h for printer `unit` (0 = LPT1): the adapter is looked up in the BIOS
+  // table now. The status byte after the byte; a unit with no adapter times out.
+  uint8_t PrintByte(int unit, uint8_t byte);
+  // The adapter the BIOS table names for `unit`, or null.
+  ParallelPort* AdapterOf(int unit);
+  // The adapter at a base port, or null.
+  ParallelPort* adapter(uint16_t base);
+
+  // The program wrote into the BIOS printer table: the table is kept for later programs.
+  void TableWritten();
+
+  // The printer channel's column on the current line (LPRINT's print head).
+  int& lprint_column() { return lprint_column_; }
+
  private:
+  uint16_t TableWord(int unit);
+
   Machine& m_;
+  std::map<uint16_t, std::unique_ptr<ParallelPort>> adapters_;
+  bool alt_print_screen_ = false;
+  int lprint_column_ = 0;
 };
 
 }  // namespace pc

@@ -1,0 +1,228 @@
+#include "pc/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pc/bda.h"
+#include "pc/machine.h"
+#include "pc/printers.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+using testing::TempDir;
+using testing::TestMachine;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A machine root with files on drive C.
+struct Root {
+  TempDir dir;
+  using Files = std::map<std::string, std::string>;
+  explicit Root(const Files& files) {
+    std::filesystem::create_directories(dir.path() / "c");
+    for (auto& [name, bytes] : files) std::ofstream(dir.path() / "c" / name, std::ios::binary) << bytes;
+  }
+  std::string Printed() const { return Slurp(dir.path() / "printers/378.prn"); }
+};
+
+struct Reply {
+  bool carry;
+  uint16_t ax, dx, ds, si;
+};
+
+Reply Int2F(uint8_t function, const std::string& name = "") {
+  InterruptRegistersEx r;
+  r.ax = 0x0100 | function;
+  if (function == 0x01) {
+    FarPtr n = CurrentMachine().StoreBytes(name);
+    std::string packet{'\0', char(n.off & 0xFF), char(n.off >> 8), char(n.seg & 0xFF), char(n.seg >> 8)};
+    FarPtr p = CurrentMachine().StoreBytes(packet);
+    r.ds = p.seg, r.dx = p.off;
+  } else if (function == 0x02) {
+    FarPtr n = CurrentMachine().StoreBytes(name);
+    r.ds = n.seg, r.dx = n.off;
+  }
+  CallInterruptX(0x2F, r, r);
+  return {bool(r.flags & Regs::kCarry), uint16_t(r.ax), uint16_t(r.dx), uint16_t(r.ds), uint16_t(r.si)};
+}
+
+// Freezes the queue and reads the names function 04h points to.
+std::vector<std::string> Frozen() {
+  Reply r = Int2F(0x04);
+  EXPECT_FALSE(r.carry);
+  std::vector<std::string> names;
+  for (uint16_t off = r.si;; off += 64) {
+    std::string s = CurrentMachine().memory().ReadUntil(r.ds, off, '\0', 64);
+    if (s.empty()) break;
+    names.push_back(s);
+  }
+  return names;
+}
+
+void RunFor(TestMachine& t, double seconds) {
+  for (int i = 0; i < int(seconds * 10); ++i) t.machine().Advance(100000);
+}
+
+TEST(Spooler, InstallationCheckAndAbsentSpooler) {
+  {
+    TestMachine t;
+    EXPECT_EQ(Int2F(0x00).ax & 0xFF, 0xFF);
+  }
+  MachineConfig conf;
+  conf.spooler_resident = false;
+  TestMachine t(conf);
+  EXPECT_EQ(Int2F(0x00).ax & 0xFF, 0x00);
+  Reply r = Int2F(0x01, "C:\\A.TXT");
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, 1);
+}
+
+TEST(Spooler, QueueKeepsNamesAsSubmittedAndRefusesWithDosCodes) {
+  Root root(Root::Files{{"a.txt", "a"}, {"b.txt", "b"}, {"c.doc", "c"}});
+  MachineConfig conf;
+  conf.spooler_capacity = 3;
+  TestMachine t(conf, root.dir.path());
+  EXPECT_FALSE(Int2F(0x01, "C:\\A.TXT").carry);
+  EXPECT_FALSE(Int2F(0x01, "c:\\b.txt").carry);
+  struct Refusal {
+    std::string name;
+    uint16_t code;
+  } refusals[] = {{"C:\\NONE.TXT", 2}, {"", 2}, {"C:\\" + std::string(61, 'A'), 0x0C}};
+  for (auto& f : refusals) {
+    Reply r = Int2F(0x01, f.name);
+    EXPECT_TRUE(r.carry) << f.name;
+    EXPECT_EQ(r.ax, f.code) << f.name;
+  }
+  EXPECT_FALSE(Int2F(0x01, "C:\\C.DOC").carry);
+  Reply full = Int2F(0x01, "C:\\A.TXT");
+  EXPECT_TRUE(full.carry);
+  EXPECT_EQ(full.ax, 8);
+  EXPECT_EQ(Frozen(), (std::vector<std::string>{"C:\\A.TXT", "c:\\b.txt", "C:\\C.DOC"}));
+  EXPECT_EQ(Int2F(0x04).dx, 0);  // no printer errors
+}
+
+TEST(Spooler, RemoveWithWildcardsAndCancelAll) {
+  Root root(Root::Files{{"a.txt", "a"}, {"b.txt", "b"}, {"c.doc", "c"}});
+  TestMachine t({}, root.dir.path());
+  Int2F(0x04);  // frozen, so nothing prints away under the test
+  for (const char* n : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.DOC"}) EXPECT_FALSE(Int2F(0x01, n).carry);
+  EXPECT_FALSE(Int2F(0x02, "c:\\*.txt").carry);
+  EXPECT_EQ(Frozen(), std::vector<std::string>{"C:\\C.DOC"});
+  Reply none = Int2F(0x02, "C:\\*.XYZ");
+  EXPECT_TRUE(none.carry);
+  EXPECT_EQ(none.ax, 2);
+  EXPECT_FALSE(Int2F(0x01, "C:\\A.TXT").carry);
+  EXPECT_FALSE(Int2F(0x03).carry);
+  EXPECT_TRUE(Frozen().empty());
+}
+
+TEST(Spooler, NameMatching) {
+  struct Case {
+    const char* spec;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.TXT", "C:\\DOCS\\A.TXT", true},     {"C:\\DOCS\\*.*", "c:\\docs\\letter.doc", true},
+      {"C:\\*.TXT", "C:\\DOCS\\A.TXT", false}, {"A?.TXT", "AB.TXT", true},
+      {"A?.TXT", "A.TXT", true},               {"A?.TXT", "ABC.TXT", false},
+      {"LET*", "LETTER", true},                {"LET*", "LETTER.DOC", false},
+      {"A:*.TXT", "A:X.TXT", true},            {"A:*.TXT", "C:X.TXT", false},
+      {"B.TXT", "AB.TXT", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpoolNameMatches(c.spec, c.name), c.match) << c.spec << " " << c.name;
+}
+
+TEST(Spooler, PrintsInTheBackgroundAtAPrintersPace) {
+  std::string a(300, 'a'), b = "second\r\n";
+  Root root(Root::Files{{"a.txt", a}, {"b.txt", b}});
+  TestMachine t({}, root.dir.path());
+  Int2F(0x01, "C:\\A.TXT");
+  Int2F(0x01, "C:\\B.TXT");
+  RunFor(t, 1);
+  size_t after_a_second = root.Printed().size();
+  EXPECT_GT(after_a_second, 60u);
+  EXPECT_LT(after_a_second, 200u);
+  RunFor(t, 5);
+  EXPECT_EQ(root.Printed(), a + b);
+  EXPECT_TRUE(t.machine().spooler().queue().empty());
+}
+
+TEST(Spooler, OnlyReleaseEndsAFreezeAndAnotherMachineSeesIt) {
+  Root root(Root::Files{{"a.txt", "hello"}});
+  {
+    TestMachine t({}, root.dir.path());
+    Int2F(0x01, "C:\\A.TXT");
+    Int2F(0x04);
+    Int2F(0x01, "C:\\A.TXT");
+    Int2F(0x02, "C:\\NONE.TXT");
+    RunFor(t, 2);
+    EXPECT_EQ(root.Printed(), "");
+  }
+  {
+    TestMachine t({}, root.dir.path());
+    EXPECT_TRUE(t.machine().spooler().frozen());
+    EXPECT_EQ(Frozen(), (std::vector<std::string>{"C:\\A.TXT", "C:\\A.TXT"}));
+    RunFor(t, 2);
+    EXPECT_EQ(root.Printed(), "");
+    EXPECT_FALSE(Int2F(0x05).carry);
+    RunFor(t, 2);
+    EXPECT_EQ(root.Printed(), "hellohello");
+  }
+}
+
+TEST(Spooler, AFileInterruptedByTheProgramsEndGoesOnInTheNext) {
+  std::string a;
+  for (int i = 0; i < 100; ++i) a += "line " + std::to_string(i) + "\r\n";
+  Root root(Root::Files{{"a.txt", a}});
+  {
+    TestMachine t({}, root.dir.path());
+    Int2F(0x01, "C:\\A.TXT");
+    RunFor(t, 1);
+  }
+  size_t part = root.Printed().size();
+  EXPECT_GT(part, 0u);
+  EXPECT_LT(part, a.size());
+  TestMachine t({}, root.dir.path());
+  RunFor(t, 20);
+  EXPECT_EQ(root.Printed(), a);
+}
+
+TEST(Spooler, PrinterFaultsAreCountedAndNothingIsLostOrDoubled) {
+  std::string a(200, 'x');
+  a[150] = 'y';
+  Root root(Root::Files{{"a.txt", a}});
+  TestMachine t({}, root.dir.path());
+  ParallelPort* lpt = t.machine().printers().adapter(0x378);
+  lpt->SetStatus(PrinterStatusKind::PaperOut, 100);
+  Int2F(0x01, "C:\\A.TXT");
+  RunFor(t, 5);
+  EXPECT_EQ(root.Printed(), a.substr(0, 100));
+  Reply r = Int2F(0x04);
+  EXPECT_GT(r.dx, 1);
+  Int2F(0x05);
+  lpt->SetStatus(PrinterStatusKind::Ready);
+  RunFor(t, 5);
+  EXPECT_EQ(root.Printed(), a);
+  EXPECT_EQ(t.machine().spooler().errors(), 0);
+}
+
+TEST(Spooler, PrintsOnTheAdapterThatIsLpt1Now) {
+  Root root(Root::Files{{"a.txt", "abc"}});
+  TestMachine t({}, root.dir.path());
+  PokeWord(bda::kSegment, bda::kPrinterTable, 0x278);
+  Int2F(0x01, "C:\\A.TXT");
+  RunFor(t, 1);
+  EXPECT_EQ(Slurp(root.dir.path() / "printers/278.prn"), "abc");
+}
+
+}  // namespace
+}  // namespace pc
