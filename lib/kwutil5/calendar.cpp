@@ -18,17 +18,14 @@ constexpr int kFirstYear = 1980, kLastYear = 2999;
 // The heading divider's tees join the frame's sides: double sides take style 3, single 4.
 int HeadingDividerStyle(int boxStyle) { return boxStyle % 2 != 0 ? 3 : 4; }
 
-void Put(int row, int column, int fg, int bg, std::string text) {
+void Put(int row, int column, int fg, int bg, const std::string& text) {
   PrintAt(row, column, fg, bg, text);
 }
 
 void DialogFrame(int top, int left, int style, int fg, int bg, const std::string& heading) {
-  int bottom = top + 4, right = left + 15;
-  std::string none;
-  DrawBox(top, left, bottom, right, style, fg, bg, none);
+  DrawBox(top, left, top + 4, left + 15, style, fg, bg, "");
   Put(top, -(left + 8), fg, bg, heading);
-  int row = top + 2, divider = HeadingDividerStyle(style);
-  DrawDivider(row, left, row, right, divider, fg, bg);
+  DrawDivider(top + 2, left, top + 2, left + 15, HeadingDividerStyle(style), fg, bg);
 }
 
 std::string Digits(const char* format, int value) {
@@ -64,15 +61,11 @@ void ShowCalendar(const std::string& date, int& top, int& left, int& style, int&
   // A month the calendar has no name or length for is as unreadable as a missing one.
   if (month < 1 || month > 12 || day == 0 || year == 0) return;
 
-  int bottom = top + 10, right = left + 30;
-  std::string none;
-  DrawBox(top, left, bottom, right, style, frameFg, bg, none);
-  int row = top + 2, divider = HeadingDividerStyle(style);
-  DrawDivider(row, left, row, right, divider, frameFg, bg);
+  DrawBox(top, left, top + 10, left + 30, style, frameFg, bg, "");
+  DrawDivider(top + 2, left, top + 2, left + 30, HeadingDividerStyle(style), frameFg, bg);
 
   std::string name;
-  int full = 2;
-  MonthName(month, name, full);
+  MonthName(month, name, 2);
   Put(top + 1, left + 2, textFg, bg, name);
   Put(top + 1, left + 24, textFg, bg, std::to_string(year));
   Put(top + 3, left + 2, textFg, bg, "Sun Mon Tue Wed Thu Fri Sat");
@@ -95,9 +88,9 @@ void SetDateDialog(int& top, int& left, int& style, int& fg, int& bg) {
   std::string date = pc::DateText();
   int month = 1, day = 1, year = kFirstYear;
   SplitDate(date, month, day, year);
-  int shortForm = 1;
+  constexpr int kShortForm = 1;
   std::string shown = date;
-  FormatDate(shown, shown, shortForm);
+  FormatDate(shown, shown, kShortForm);
   Put(top + 1, left + 2, fg, bg, shown);
 
   int field = 1;
@@ -107,7 +100,7 @@ void SetDateDialog(int& top, int& left, int& style, int& fg, int& bg) {
     if (day > days) day = days;
     const int row = top + 3;
     std::string monthName;
-    MonthName(month, monthName, shortForm);
+    MonthName(month, monthName, kShortForm);
     PutField(row, left + 2, field == 1, fg, bg, Digits("%2d", day));
     PutField(row, left + 5, field == 2, fg, bg, monthName);
     PutField(row, left + 9, field == 3, fg, bg, Digits("%04d", year));
@@ -137,7 +130,7 @@ void SetDateDialog(int& top, int& left, int& style, int& fg, int& bg) {
         Chime();
         continue;
       }
-      FormatDate(date, date, shortForm);
+      FormatDate(date, date, kShortForm);
       Put(row, left + 2, fg, bg, date);
       return;
     } else if (code == kEsc) {

@@ -57,8 +57,7 @@ class Viewer {
 
   void DrawFrame() {
     DrawBox(top_, left_, bottom_, right_, style_, frameFg_, bg_, title_);
-    int column = right_ - 2, divider = DividerStyleFor(style_);
-    DrawDivider(top_, column, bottom_, column, divider, frameFg_, bg_);
+    DrawDivider(top_, right_ - 2, bottom_, right_ - 2, DividerStyleFor(style_), frameFg_, bg_);
   }
 
   void Redraw() {
@@ -142,13 +141,11 @@ class Viewer {
   void SelfScrolling(int mode) {
     std::string key;
     for (;;) {
-      int second = 1;
-      Delay(second);
+      Delay(1);
       if (first_ >= last_first_) {
         Chime();
         if (mode == 2) {
-          int seconds = 2;
-          Delay(seconds);
+          Delay(2);
         } else {
           KeyWhenItArrives();
         }
@@ -181,10 +178,7 @@ class Viewer {
   // The video service fills the freed line with the frame's colours; the new line is then
   // written over all of it in the text colours, so it looks like every other line.
   void ScrollWindow(int dir) {
-    int top = top_ + 1, left = left_ + 1, bottom = bottom_ - 1, right = left_ + width_;
-    int lines = 1;
-    std::string none;
-    ScrollRegion(top, left, bottom, right, lines, dir, none);
+    ScrollRegion(top_ + 1, left_ + 1, bottom_ - 1, left_ + width_, 1, dir, "");
   }
 
   void Mark() {
@@ -196,8 +190,7 @@ class Viewer {
       mark_ = kMarkTop;
     } else {
       mark_ = first_ == last_first_ ? kMarkBottom : kMarkMiddle;
-      // Single precision, as the position has always been worked out: the rounding of the
-      // half-way cases decides the row.
+      // Single precision on purpose: in the half-way cases its rounding decides the row.
       const float linesPerRow = float(count_ - rows_) / float(rows_);
       p = int(std::floor(float(first_) / linesPerRow + 0.5f));
       p = std::clamp(p, 1, rows_);
@@ -206,9 +199,8 @@ class Viewer {
     PutText(mark_row_, right_ - 1, frameFg_, std::string(1, mark_));
   }
 
-  void PutText(int row, int column, int fg, std::string text) {
-    int bg = bg_;
-    PrintAt(row, column, fg, bg, text);
+  void PutText(int row, int column, int fg, const std::string& text) {
+    PrintAt(row, column, fg, bg_, text);
   }
 
   int top_, left_, fg_, frameFg_, bg_, style_, count_, rows_, width_;
@@ -224,9 +216,8 @@ class Viewer {
 
 void LoadTextLines(const std::string& file, int& count, TextLines& lines) {
   count = 0;
-  std::string name = file;
   int exists = 0;
-  FileExists(name, exists);
+  FileExists(file, exists);
   if (exists != 1) return;
   const int capacity = lines.empty() ? 0 : int(lines.size()) - 1;
   pc::Open(file, pc::FileMode::Input, kTextChannel);
