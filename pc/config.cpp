@@ -1,8 +1,174 @@
 #include "pc/config.h"
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "pc/errors.h"
+
 namespace pc {
 
-MachineConfig ParseMachineConfig(const std::string&, const std::string&) { return {}; }
-MachineConfig LoadMachineConfig(const std::filesystem::path&) { return {}; }
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool ParseHex(const std::string& s, uint16_t& out) {
+  if (s.empty() || s.size() > 4) return false;
+  unsigned v = 0;
+  for (char c : s) {
+    int d = std::isdigit(uint8_t(c)) ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
+    if (d < 0) return false;
+    v = v * 16 + unsigned(d);
+  }
+  out = uint16_t(v);
+  return true;
+}
+
+bool ParseInt(const std::string& s, int lo, int hi, int& out) {
+  if (s.empty() || s.size() > 6) return false;
+  int v = 0;
+  for (char c : s) {
+    if (!std::isdigit(uint8_t(c))) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name) {
+  MachineConfig c;
+  std::istringstream in(text);
+  std::string raw;
+  int line_no = 0;
+  while (std::getline(in, raw)) {
+    ++line_no;
+    auto fail = [&](const std::string& why) -> void {
+      throw ConfigError(file_name + " line " + std::to_string(line_no) + ": " + why);
+    };
+    // A # at the start of the line or after a blank begins a comment.
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+        raw.resize(i);
+        break;
+      }
+    std::string line = Trim(raw);
+    if (line.empty()) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) fail("expected \"key = value\", found \"" + line + "\"");
+    std::string key = Lower(Trim(line.substr(0, eq)));
+    std::string value = Trim(line.substr(eq + 1));
+    std::string lvalue = Lower(value);
+    auto bad = [&](const std::string& expected) {
+      fail("bad value \"" + value + "\" for " + key + " (expected " + expected + ")");
+    };
+    if (key == "adapter") {
+      if (lvalue == "vga") c.adapter = Adapter::Vga;
+      else if (lvalue == "ega") c.adapter = Adapter::Ega;
+      else if (lvalue == "cga") c.adapter = Adapter::Cga;
+      else if (lvalue == "mda") c.adapter = Adapter::Mda;
+      else if (lvalue == "hercules") c.adapter = Adapter::Hercules;
+      else bad("vga, ega, cga, mda or hercules");
+    } else if (key == "mouse") {
+      if (lvalue == "yes") c.mouse = true;
+      else if (lvalue == "no") c.mouse = false;
+      else bad("yes or no");
+    } else if (key.size() == 7 && key.compare(0, 6, "drive.") == 0) {
+      char letter = char(std::toupper(uint8_t(key[6])));
+      if (letter < 'A' || letter > 'Z') fail("unknown key \"" + key + "\"");
+      if (value.empty()) bad("a host directory");
+      c.drives[letter] = value;
+    } else if (key == "lpt") {
+      auto w = Words(value);
+      if (w.size() != 4) bad("four hex words");
+      for (size_t i = 0; i < 4; ++i)
+        if (!ParseHex(w[i], c.lpt[i])) bad("four hex words");
+    } else if (key == "disk") {
+      auto w = Words(lvalue);
+      if (w.size() == 1 && w[0] == "none") {
+        c.disk.present = false;
+      } else if (w.size() == 3 && ParseInt(w[0], 1, 1024, c.disk.cylinders) &&
+                 ParseInt(w[1], 1, 256, c.disk.heads) && ParseInt(w[2], 1, 63, c.disk.sectors)) {
+        c.disk.present = true;
+      } else {
+        bad("cylinders (1-1024) heads (1-256) sectors (1-63), or none");
+      }
+    } else if (key == "spooler") {
+      if (lvalue == "resident") c.spooler_resident = true;
+      else if (lvalue == "absent") c.spooler_resident = false;
+      else bad("resident or absent");
+    } else if (key == "spooler.capacity") {
+      if (!ParseInt(value, 1, 32, c.spooler_capacity)) bad("a number from 1 to 32");
+    } else if (key == "sound") {
+      if (lvalue == "bell") c.sound_bell = true;
+      else if (lvalue == "off") c.sound_bell = false;
+      else bad("bell or off");
+    } else if (key.compare(0, 8, "printer.") == 0) {
+      std::string rest = key.substr(8);
+      bool status = rest.size() > 7 && rest.compare(rest.size() - 7, 7, ".status") == 0;
+      if (status) rest.resize(rest.size() - 7);
+      uint16_t base = 0;
+      if (!ParseHex(rest, base) || base == 0) fail("unknown key \"" + key + "\"");
+      PrinterConfig& p = c.printers[base];
+      if (status) {
+        if (lvalue == "ready") p.status = PrinterStatusKind::Ready;
+        else if (lvalue == "offline") p.status = PrinterStatusKind::Offline;
+        else if (lvalue == "paper-out") p.status = PrinterStatusKind::PaperOut;
+        else if (lvalue == "fault") p.status = PrinterStatusKind::Fault;
+        else if (lvalue == "timeout") p.status = PrinterStatusKind::Timeout;
+        else bad("ready, offline, paper-out, fault or timeout");
+      } else {
+        auto w = Words(value);
+        std::string kind = w.empty() ? "" : Lower(w[0]);
+        if (kind == "none" && w.size() == 1) {
+          p.sink = {PrinterSink::Kind::None, "", {}};
+        } else if (kind == "file" && w.size() >= 2) {
+          // The path is the rest of the line, blanks and all.
+          p.sink = {PrinterSink::Kind::File, Trim(value.substr(value.find_first_of(" \t"))), {}};
+        } else if (kind == "command" && w.size() >= 2) {
+          p.sink = {PrinterSink::Kind::Command, "", std::vector<std::string>(w.begin() + 1, w.end())};
+        } else {
+          bad("file PATH, command PROGRAM ARGUMENTS..., or none");
+        }
+      }
+    } else {
+      fail("unknown key \"" + key + "\"");
+    }
+  }
+  return c;
+}
+
+MachineConfig LoadMachineConfig(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConfigError(file.string() + ": cannot be read");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ParseMachineConfig(ss.str(), file.string());
+}
 
 }  // namespace pc

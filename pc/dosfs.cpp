@@ -1,0 +1,375 @@
+#include "pc/dosfs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+
+bool DosChar(uint8_t c) {
+  if (c >= 0x80) return true;
+  if (std::isalnum(c)) return true;
+  static constexpr std::string_view kOthers = "!#$%&'()-@^_`{}~";
+  return kOthers.find(char(c)) != std::string_view::npos;
+}
+
+// A path inside (or equal to) a root, both canonical.
+bool Within(const fs::path& p, const fs::path& root) {
+  const std::string& ps = p.native();
+  const std::string& rs = root.native();
+  if (ps.size() < rs.size() || ps.compare(0, rs.size(), rs) != 0) return false;
+  return ps.size() == rs.size() || ps[rs.size()] == '/' || rs == "/";
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+bool ValidDosName(std::string_view name, bool wildcards) {
+  if (name.empty()) return false;
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string_view::npos) return false;
+  for (std::string_view part : {base, ext})
+    for (char c : part) {
+      if (wildcards && (c == '?' || c == '*')) continue;
+      if (!DosChar(uint8_t(c))) return false;
+    }
+  return true;
+}
+
+Device DeviceOf(std::string_view name) {
+  std::string base = UpperAscii(name.substr(0, name.find('.')));
+  if (base == "CON") return Device::Con;
+  if (base == "NUL") return Device::Nul;
+  if (base == "PRN" || base == "LPT1") return Device::Prn;
+  if (base == "LPT2") return Device::Lpt2;
+  if (base == "LPT3") return Device::Lpt3;
+  if (base == "AUX" || base == "COM1" || base == "COM2" || base == "COM3" || base == "COM4")
+    return Device::Aux;
+  return Device::None;
+}
+
+std::string FcbName(std::string_view name) {
+  std::string out(11, ' ');
+  if (name == "." || name == "..") {
+    out.replace(0, name.size(), name);
+    return out;
+  }
+  size_t dot = name.find('.');
+  std::string base = UpperAscii(name.substr(0, dot));
+  std::string ext = dot == std::string_view::npos ? "" : UpperAscii(name.substr(dot + 1));
+  auto fill = [&](const std::string& part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        for (size_t j = i; j < width; ++j) out[at + j] = '?';
+        return;
+      }
+      out[at + i] = part[i];
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return out;
+}
+
+bool FcbMatch(std::string_view pattern, std::string_view name) {
+  if (pattern.size() != 11 || name.size() != 11) return false;
+  for (size_t i = 0; i < 11; ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+std::string DosPath::DirText() const {
+  std::string s;
+  for (const auto& d : dirs) {
+    if (!s.empty()) s += '\\';
+    s += d;
+  }
+  return s;
+}
+
+std::string DosPath::FullText() const {
+  std::string s = std::string(1, drive) + ":\\" + DirText();
+  if (!name.empty()) {
+    if (!dirs.empty()) s += '\\';
+    s += name;
+  }
+  return s;
+}
+
+DriveMap::DriveMap(const std::map<char, std::string>& drives, const fs::path& root) {
+  for (const auto& [letter, dir] : drives) {
+    char l = char(std::toupper(uint8_t(letter)));
+    if (l < 'A' || l > 'Z') continue;
+    fs::path p = dir;
+    if (p.is_relative()) {
+      if (root.empty()) continue;  // a machine without a directory has no place for it
+      p = root / p;
+    }
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    roots_[l] = ec ? p.lexically_normal() : c;
+    cwd_[l] = {};
+  }
+  current_ = roots_.count('C') || roots_.empty() ? 'C' : roots_.begin()->first;
+}
+
+bool DriveMap::HasDrive(char letter) const {
+  auto it = roots_.find(char(std::toupper(uint8_t(letter))));
+  if (it == roots_.end()) return false;
+  std::error_code ec;
+  return fs::is_directory(it->second, ec);
+}
+
+bool DriveMap::SelectDrive(char letter) {
+  letter = char(std::toupper(uint8_t(letter)));
+  if (!HasDrive(letter)) return false;
+  current_ = letter;
+  return true;
+}
+
+int DriveMap::LastDrive() const {
+  int last = 5;
+  for (const auto& r : roots_) last = std::max(last, r.first - 'A' + 1);
+  return last;
+}
+
+const std::vector<std::string>& DriveMap::CurrentDir(char drive) const {
+  static const std::vector<std::string> kRoot;
+  auto it = cwd_.find(char(std::toupper(uint8_t(drive))));
+  return it == cwd_.end() ? kRoot : it->second;
+}
+
+fs::path DriveMap::DriveRoot(char drive) const {
+  auto it = roots_.find(char(std::toupper(uint8_t(drive))));
+  return it == roots_.end() ? fs::path() : it->second;
+}
+
+uint16_t DriveMap::Parse(std::string_view s, DosPath& out, bool wildcards) const {
+  out = DosPath();
+  if (s.empty() || s.size() > 127) return doserr::kPathNotFound;
+  out.drive = current_;
+  if (s.size() >= 2 && s[1] == ':') {
+    out.drive = char(std::toupper(uint8_t(s[0])));
+    s.remove_prefix(2);
+  }
+  if (!HasDrive(out.drive)) return doserr::kPathNotFound;
+  bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
+  if (absolute) s.remove_prefix(1);
+  std::vector<std::string> parts = absolute ? std::vector<std::string>() : CurrentDir(out.drive);
+  std::vector<std::string> comps;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = s.size();
+    comps.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  // A trailing separator leaves an empty last component: the path names a directory.
+  bool names_dir = comps.back().empty();
+  if (names_dir) comps.pop_back();
+  for (size_t k = 0; k < comps.size(); ++k) {
+    const std::string& c = comps[k];
+    bool last = k + 1 == comps.size() && !names_dir;
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    if (!ValidDosName(c, last && wildcards)) return doserr::kPathNotFound;
+    std::string up = UpperAscii(c);
+    if (up.back() == '.') up.pop_back();
+    if (last) {
+      out.name = up;
+    } else {
+      parts.push_back(up);
+    }
+  }
+  out.dirs = std::move(parts);
+  if (!out.name.empty()) out.device = DeviceOf(out.name);
+  return 0;
+}
+
+std::vector<HostEntry> DriveMap::List(char drive, const fs::path& host_dir) const {
+  fs::path root = DriveRoot(drive);
+  std::map<std::string, HostEntry> seen;
+  std::error_code ec;
+  for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string host_name = it->path().filename().string();
+    if (!ValidDosName(host_name) || DeviceOf(host_name) != Device::None) continue;
+    if (host_name.back() == '.') continue;
+    HostEntry e;
+    e.name = UpperAscii(host_name);
+    e.path = it->path();
+    std::error_code ec2;
+    if (it->is_symlink(ec2)) {
+      fs::path t = fs::canonical(e.path, ec2);
+      if (ec2 || !Within(t, root)) continue;  // a link that leads out of the drive is not there
+      e.target = t;
+    } else {
+      e.target = e.path;
+    }
+    auto st = fs::status(e.target, ec2);
+    if (ec2) continue;
+    if (fs::is_directory(st)) {
+      e.directory = true;
+    } else if (!fs::is_regular_file(st)) {
+      continue;  // pipes, sockets and host devices would hang or harm a DOS program
+    }
+    // Two host names that differ only in case: the first in byte order wins, so the choice
+    // never changes from one listing to the next.
+    auto found = seen.find(e.name);
+    if (found == seen.end() || host_name < found->second.path.filename().string())
+      seen[e.name] = e;
+  }
+  std::vector<HostEntry> out;
+  for (auto& kv : seen) out.push_back(std::move(kv.second));
+  return out;
+}
+
+std::optional<HostEntry> DriveMap::Lookup(char drive, const fs::path& host_dir,
+                                          std::string_view dos_name) const {
+  std::string want = UpperAscii(dos_name);
+  for (auto& e : List(drive, host_dir))
+    if (e.name == want) return e;
+  return std::nullopt;
+}
+
+uint16_t DriveMap::HostDir(char drive, const std::vector<std::string>& dirs, fs::path& out) const {
+  if (!HasDrive(drive)) return doserr::kPathNotFound;
+  fs::path p = DriveRoot(drive);
+  for (const auto& d : dirs) {
+    auto e = Lookup(drive, p, d);
+    if (!e || !e->directory) return doserr::kPathNotFound;
+    p = e->target;
+  }
+  out = p;
+  return 0;
+}
+
+uint16_t DriveMap::ChangeDir(const DosPath& p) {
+  std::vector<std::string> dirs = p.dirs;
+  if (!p.name.empty()) dirs.push_back(p.name);
+  fs::path host;
+  if (uint16_t err = HostDir(p.drive, dirs, host)) return err;
+  cwd_[p.drive] = dirs;
+  return 0;
+}
+
+bool DriveMap::IsCurrentDir(const DosPath& p) const {
+  std::vector<std::string> dirs = p.dirs;
+  if (!p.name.empty()) dirs.push_back(p.name);
+  return CurrentDir(p.drive) == dirs;
+}
+
+// ---- Attributes ----
+
+namespace {
+
+std::map<std::string, uint8_t> ReadKept(const fs::path& dir) {
+  std::map<std::string, uint8_t> kept;
+  std::ifstream in(dir / DriveMap::kAttributeList);
+  std::string name, bits;
+  while (in >> name >> bits) {
+    unsigned v = 0;
+    if (std::sscanf(bits.c_str(), "%x", &v) == 1) kept[name] = uint8_t(v);
+  }
+  return kept;
+}
+
+void WriteKept(const fs::path& dir, const std::map<std::string, uint8_t>& kept) {
+  fs::path file = dir / DriveMap::kAttributeList;
+  std::error_code ec;
+  if (kept.empty()) {
+    fs::remove(file, ec);
+    return;
+  }
+  fs::path tmp = dir / (std::string(DriveMap::kAttributeList) + ".new" + std::to_string(::getpid()));
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (const auto& [name, bits] : kept) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X", bits);
+      out << name << ' ' << hex << '\n';
+    }
+    if (!out.flush()) {
+      fs::remove(tmp, ec);
+      return;
+    }
+  }
+  fs::rename(tmp, file, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+constexpr uint8_t kKeptMask = dosattr::kHidden | dosattr::kSystem | dosattr::kArchive;
+
+uint8_t DefaultKept(bool directory) { return directory ? 0 : dosattr::kArchive; }
+
+}  // namespace
+
+uint8_t DriveMap::KeptBits(const fs::path& host_dir, const std::string& name, bool directory) const {
+  auto kept = ReadKept(host_dir);
+  auto it = kept.find(name);
+  return it == kept.end() ? DefaultKept(directory) : uint8_t(it->second & kKeptMask);
+}
+
+void DriveMap::SetKeptBits(const fs::path& host_dir, const std::string& name, uint8_t bits,
+                           bool directory) const {
+  bits &= kKeptMask;
+  auto kept = ReadKept(host_dir);
+  auto it = kept.find(name);
+  if (bits == DefaultKept(directory)) {
+    if (it == kept.end()) return;
+    kept.erase(it);
+  } else {
+    if (it != kept.end() && it->second == bits) return;
+    kept[name] = bits;
+  }
+  WriteKept(host_dir, kept);
+}
+
+void DriveMap::ForgetKeptBits(const fs::path& host_dir, const std::string& name) const {
+  auto kept = ReadKept(host_dir);
+  if (kept.erase(name)) WriteKept(host_dir, kept);
+}
+
+uint8_t DriveMap::Attributes(const HostEntry& e) const {
+  uint8_t a = KeptBits(e.path.parent_path(), e.name, e.directory);
+  if (e.directory) return uint8_t(a | dosattr::kDirectory);
+  struct stat st {};
+  if (::stat(e.target.c_str(), &st) == 0 &&
+      (!(st.st_mode & S_IWUSR) || ::access(e.target.c_str(), W_OK) != 0))
+    a |= dosattr::kReadOnly;
+  return a;
+}
+
+bool DriveMap::SetAttributes(const HostEntry& e, uint8_t attributes) const {
+  if (!e.directory) {
+    struct stat st {};
+    if (::stat(e.target.c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    mode_t want = (attributes & dosattr::kReadOnly) ? mode_t(mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                    : mode_t(mode | S_IWUSR);
+    if (want != mode && ::chmod(e.target.c_str(), want) != 0) return false;
+  }
+  SetKeptBits(e.path.parent_path(), e.name, attributes, e.directory);
+  return true;
+}
+
+}  // namespace pc

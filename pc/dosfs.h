@@ -1,0 +1,117 @@
+// The drive mapping: DOS drive letters on host directories. DOS sees only what it could have
+// held itself: 8.3 names, matched without regard to case, no way out of a drive's directory,
+// device names that are devices wherever they stand.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// The error codes DOS answers with (AX, carry set).
+namespace doserr {
+constexpr uint16_t kInvalidFunction = 0x01;
+constexpr uint16_t kFileNotFound = 0x02;
+constexpr uint16_t kPathNotFound = 0x03;
+constexpr uint16_t kTooManyOpenFiles = 0x04;
+constexpr uint16_t kAccessDenied = 0x05;
+constexpr uint16_t kInvalidHandle = 0x06;
+constexpr uint16_t kInvalidAccess = 0x0C;
+constexpr uint16_t kInvalidDrive = 0x0F;
+constexpr uint16_t kCurrentDirectory = 0x10;
+constexpr uint16_t kNotSameDevice = 0x11;
+constexpr uint16_t kNoMoreFiles = 0x12;
+constexpr uint16_t kSeekError = 0x19;
+constexpr uint16_t kOutOfPaper = 0x1C;
+constexpr uint16_t kWriteFault = 0x1D;
+constexpr uint16_t kGeneralFailure = 0x1F;
+}  // namespace doserr
+
+// The DOS attribute byte.
+namespace dosattr {
+constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+                  kDirectory = 0x10, kArchive = 0x20;
+}
+
+enum class Device { None, Con, Nul, Prn, Lpt2, Lpt3, Aux };
+
+// A name of one path component: 1-8 characters, optionally a dot and 1-3 more, of the characters
+// DOS allows. `wildcards` admits ? and *.
+bool ValidDosName(std::string_view name, bool wildcards = false);
+// The device a component names (its extension does not matter: PRN.TXT is the printer too).
+Device DeviceOf(std::string_view name);
+std::string UpperAscii(std::string_view s);
+// A name or pattern in the 11-character blank-padded form of a directory entry; * fills its
+// part with ?.
+std::string FcbName(std::string_view name);
+// Does an 11-character name match an 11-character pattern (? matches anything, blanks too)?
+bool FcbMatch(std::string_view pattern, std::string_view name);
+
+// A DOS path taken apart: the drive, the directory from its root, and the last component.
+struct DosPath {
+  char drive = 'C';
+  std::vector<std::string> dirs;  // upper case, from the root
+  std::string name;               // upper case; empty when the path ends in a directory
+  Device device = Device::None;
+
+  std::string DirText() const;   // "LETTERS\OLD"
+  std::string FullText() const;  // "C:\LETTERS\OLD\NAME.TXT"
+};
+
+// One directory entry DOS can see.
+struct HostEntry {
+  std::string name;              // the DOS name, upper case
+  std::filesystem::path path;    // the entry in its host directory
+  std::filesystem::path target;  // what it is (a link followed)
+  bool directory = false;
+};
+
+class DriveMap {
+ public:
+  // Drive letters and host directories, relative ones below `root` (none without a root).
+  DriveMap(const std::map<char, std::string>& drives, const std::filesystem::path& root);
+
+  bool HasDrive(char letter) const;
+  char current_drive() const { return current_; }
+  bool SelectDrive(char letter);
+  // The highest drive letter DOS knows of, as a count (at least 5, as DOS reports).
+  int LastDrive() const;
+  const std::vector<std::string>& CurrentDir(char drive) const;
+
+  // Takes a DOS path apart against the current drive and directory. "." stays, ".." goes up
+  // and stops at the root. Errors: kPathNotFound for a bad drive or a bad component.
+  uint16_t Parse(std::string_view dos_path, DosPath& out, bool wildcards = false) const;
+  // The host directory of a DOS directory; kPathNotFound when it is not there.
+  uint16_t HostDir(char drive, const std::vector<std::string>& dirs,
+                   std::filesystem::path& out) const;
+  // The visible entries of a host directory of `drive`, in name order.
+  std::vector<HostEntry> List(char drive, const std::filesystem::path& host_dir) const;
+  std::optional<HostEntry> Lookup(char drive, const std::filesystem::path& host_dir,
+                                  std::string_view dos_name) const;
+  uint16_t ChangeDir(const DosPath& p);
+  bool IsCurrentDir(const DosPath& dir_path) const;
+  std::filesystem::path DriveRoot(char drive) const;
+
+  // Attributes: read-only is the host's write permission; hidden, system and archive are kept
+  // beside the files in a list of their own, which DOS cannot see.
+  uint8_t Attributes(const HostEntry& e) const;
+  bool SetAttributes(const HostEntry& e, uint8_t attributes) const;
+  void SetKeptBits(const std::filesystem::path& host_dir, const std::string& name, uint8_t bits,
+                   bool directory) const;
+  void ForgetKeptBits(const std::filesystem::path& host_dir, const std::string& name) const;
+  uint8_t KeptBits(const std::filesystem::path& host_dir, const std::string& name,
+                   bool directory) const;
+
+  static constexpr const char* kAttributeList = ".kvyattr";
+
+ private:
+  std::map<char, std::filesystem::path> roots_;  // canonical
+  std::map<char, std::vector<std::string>> cwd_;
+  char current_ = 'C';
+};
+
+}  // namespace pc

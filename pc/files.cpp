@@ -1,0 +1,257 @@
+// The runtime's file channels, on top of the DOS handle services.
+#include "pc/files.h"
+
+#include <limits>
+
+#include "pc/dos.h"
+#include "pc/errors.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+Dos& D() { return CurrentMachine().dos(); }
+
+[[noreturn]] void FailDos(uint16_t err) {
+  switch (err) {
+    case doserr::kFileNotFound: Fail(ErrorCode::FileNotFound);
+    case doserr::kPathNotFound:
+    case doserr::kInvalidDrive: Fail(ErrorCode::PathNotFound);
+    case doserr::kTooManyOpenFiles: Fail(ErrorCode::TooManyFiles);
+    case doserr::kAccessDenied: Fail(ErrorCode::PermissionDenied);
+    case doserr::kInvalidHandle: Fail(ErrorCode::BadFileNameOrNumber);
+    case doserr::kOutOfPaper: Fail(ErrorCode::OutOfPaper);
+    case doserr::kWriteFault: Fail(ErrorCode::DeviceFault);
+    case doserr::kGeneralFailure: Fail(ErrorCode::DeviceTimeout);
+    default: Fail(ErrorCode::DeviceIOError);
+  }
+}
+
+void Check(uint16_t err) {
+  if (err) FailDos(err);
+}
+
+// The runtime refuses a name DOS could never hold before DOS sees it, so that the user hears
+// "Bad file name" rather than a search that failed.
+void CheckName(const std::string& path, bool wildcards) {
+  std::string_view s = path;
+  if (s.size() >= 2 && s[1] == ':') {
+    if (!std::isalpha(uint8_t(s[0]))) Fail(ErrorCode::BadFileName);
+    s.remove_prefix(2);
+  }
+  if (!s.empty() && (s[0] == '\\' || s[0] == '/')) s.remove_prefix(1);
+  if (s.empty() || s.size() > 125) Fail(ErrorCode::BadFileName);
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find_first_of("\\/", i);
+    bool last = j == std::string_view::npos;
+    if (last) j = s.size();
+    std::string_view c = s.substr(i, j - i);
+    if (!(c == "." || c == "..") && !ValidDosName(c, last && wildcards)) Fail(ErrorCode::BadFileName);
+    if (last && (c == "." || c == "..")) Fail(ErrorCode::BadFileName);
+    i = j + 1;
+  }
+}
+
+FileChannel& Channel(int n) {
+  if (n < 1 || n > Dos::kChannels) Fail(ErrorCode::BadFileNameOrNumber);
+  FileChannel& c = D().channel(n);
+  if (!c.open) Fail(ErrorCode::BadFileNameOrNumber);
+  return c;
+}
+
+FileMode ModeOf(const FileChannel& c) { return FileMode(c.mode); }
+
+// Text input reads ahead in blocks; a 1Ah byte is the end of the text, whatever follows.
+bool HasByte(FileChannel& c) {
+  while (c.ahead_pos >= c.ahead.size()) {
+    if (c.at_end) return false;
+    std::string block;
+    Check(D().Read(c.handle, 4096, block));
+    c.ahead = std::move(block);
+    c.ahead_pos = 0;
+    if (c.ahead.empty()) {
+      c.at_end = true;
+      return false;
+    }
+    size_t eof = c.ahead.find('\x1A');
+    if (eof != std::string::npos) {
+      c.ahead.resize(eof);
+      c.at_end = true;
+    }
+  }
+  return true;
+}
+
+void WriteAll(FileChannel& c, std::string_view bytes) {
+  size_t written = 0;
+  Check(D().Write(c.handle, bytes, written));
+  if (written < bytes.size()) Fail(ErrorCode::DiskFull);
+}
+
+void SeekRecord(FileChannel& c, long record) {
+  if (record < 1) Fail(ErrorCode::BadRecordNumber);
+  int64_t pos = (int64_t(record) - 1) * c.record_length;
+  if (pos > int64_t(std::numeric_limits<int32_t>::max())) Fail(ErrorCode::BadRecordNumber);
+  uint32_t at = 0;
+  Check(D().Seek(c.handle, 0, pos, at));
+}
+
+}  // namespace
+
+void Open(const std::string& dos_path, FileMode mode, int channel, int record_length) {
+  if (channel < 1 || channel > Dos::kChannels) Fail(ErrorCode::BadFileNameOrNumber);
+  Dos& dos = D();
+  FileChannel& c = dos.channel(channel);
+  if (c.open) Fail(ErrorCode::FileAlreadyOpen);
+  if (mode == FileMode::Random && (record_length < 1 || record_length > 32767))
+    Fail(ErrorCode::IllegalFunctionCall);
+  CheckName(dos_path, false);
+  uint16_t h = 0;
+  switch (mode) {
+    case FileMode::Input: Check(dos.Open(dos_path, 0, h)); break;
+    case FileMode::Output: Check(dos.Create(dos_path, 0, h)); break;
+    case FileMode::Append: {
+      uint16_t err = dos.Open(dos_path, 2, h);
+      if (err == doserr::kFileNotFound) err = dos.Create(dos_path, 0, h);
+      Check(err);
+      uint32_t end = 0;
+      dos.Seek(h, 2, 0, end);
+      // A file that ends in the end-of-text mark gets its new lines in place of the mark;
+      // after it they would never be read again.
+      if (end > 0) {
+        uint32_t at = 0;
+        std::string last;
+        dos.Seek(h, 0, int64_t(end) - 1, at);
+        dos.Read(h, 1, last);
+        if (last == "\x1A") {
+          size_t none = 0;
+          dos.Seek(h, 0, int64_t(end) - 1, at);
+          dos.Write(h, "", none);
+        }
+      }
+      break;
+    }
+    case FileMode::Random: {
+      uint16_t err = dos.Open(dos_path, 2, h);
+      if (err == doserr::kFileNotFound) err = dos.Create(dos_path, 0, h);
+      // A read-only file can still be read by record; writing it is refused at PUT.
+      if (err == doserr::kAccessDenied) err = dos.Open(dos_path, 0, h);
+      Check(err);
+      break;
+    }
+  }
+  c = FileChannel();
+  c.open = true;
+  c.mode = int(mode);
+  c.handle = h;
+  c.record_length = record_length;
+  c.host = dos.HandleHost(h);
+}
+
+void Close(int channel) {
+  if (channel < 1 || channel > Dos::kChannels) Fail(ErrorCode::BadFileNameOrNumber);
+  FileChannel& c = D().channel(channel);
+  if (!c.open) return;
+  D().Close(c.handle);
+  c = FileChannel();
+}
+
+void CloseAll() {
+  if (!HasCurrentMachine()) return;
+  for (int n = 1; n <= Dos::kChannels; ++n) Close(n);
+}
+
+std::string LineInputFile(int channel) {
+  FileChannel& c = Channel(channel);
+  if (ModeOf(c) != FileMode::Input) Fail(ErrorCode::BadFileMode);
+  if (!HasByte(c)) Fail(ErrorCode::InputPastEnd);
+  std::string line;
+  while (HasByte(c)) {
+    char ch = c.ahead[c.ahead_pos++];
+    if (ch == '\n') break;
+    if (ch == '\r') {
+      if (HasByte(c) && c.ahead[c.ahead_pos] == '\n') ++c.ahead_pos;
+      break;
+    }
+    line.push_back(ch);
+  }
+  return line;
+}
+
+bool Eof(int channel) {
+  FileChannel& c = Channel(channel);
+  switch (ModeOf(c)) {
+    case FileMode::Input: return !HasByte(c);
+    case FileMode::Random: {
+      uint32_t here = 0, end = 0;
+      Check(D().Seek(c.handle, 1, 0, here));
+      Check(D().Seek(c.handle, 2, 0, end));
+      Check(D().Seek(c.handle, 0, here, here));
+      return here >= end;
+    }
+    default: Fail(ErrorCode::BadFileMode);
+  }
+}
+
+long Lof(int channel) {
+  FileChannel& c = Channel(channel);
+  uint32_t here = 0, end = 0;
+  Check(D().Seek(c.handle, 1, 0, here));
+  Check(D().Seek(c.handle, 2, 0, end));
+  Check(D().Seek(c.handle, 0, here, here));
+  return long(end);
+}
+
+void PrintFile(int channel, std::string_view text, bool newline) {
+  FileChannel& c = Channel(channel);
+  if (ModeOf(c) != FileMode::Output && ModeOf(c) != FileMode::Append) Fail(ErrorCode::BadFileMode);
+  std::string bytes(text);
+  if (newline) bytes += "\r\n";
+  WriteAll(c, bytes);
+}
+
+void GetRecord(int channel, long record, std::string& bytes) {
+  FileChannel& c = Channel(channel);
+  if (ModeOf(c) != FileMode::Random) Fail(ErrorCode::BadFileMode);
+  SeekRecord(c, record);
+  Check(D().Read(c.handle, size_t(c.record_length), bytes));
+  bytes.resize(size_t(c.record_length), '\0');
+}
+
+void PutRecord(int channel, long record, const std::string& bytes) {
+  FileChannel& c = Channel(channel);
+  if (ModeOf(c) != FileMode::Random) Fail(ErrorCode::BadFileMode);
+  // More than a record holds would be cut off without a word: refused instead.
+  if (bytes.size() > size_t(c.record_length)) Fail(ErrorCode::IllegalFunctionCall);
+  SeekRecord(c, record);
+  std::string rec = bytes;
+  rec.resize(size_t(c.record_length), ' ');
+  WriteAll(c, rec);
+}
+
+void Kill(const std::string& dos_path) {
+  CheckName(dos_path, true);
+  Dos& dos = D();
+  size_t cut = dos_path.find_last_of("\\/:");
+  std::string dir = cut == std::string::npos ? "" : dos_path.substr(0, cut + 1);
+  uint8_t dta[Dos::kFindSize] = {};
+  std::vector<std::string> names;
+  uint16_t err = dos.FindFirst(dos_path, 0, dta);
+  if (err == doserr::kNoMoreFiles || err == doserr::kFileNotFound) Fail(ErrorCode::FileNotFound);
+  Check(err);
+  do {
+    std::string name;
+    for (size_t i = 30; i < Dos::kFindSize && dta[i]; ++i) name.push_back(char(dta[i]));
+    names.push_back(dir + name);
+  } while (dos.FindNext(dta) == 0);
+  // A file still open on a channel stays, as the runtime always kept it.
+  for (const auto& n : names)
+    if (auto host = dos.HostFile(n))
+      for (int ch = 1; ch <= Dos::kChannels; ++ch)
+        if (dos.channel(ch).open && dos.channel(ch).host == *host) Fail(ErrorCode::FileAlreadyOpen);
+  for (const auto& n : names) Check(dos.Delete(n));
+}
+
+}  // namespace pc

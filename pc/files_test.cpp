@@ -1,0 +1,211 @@
+#include "pc/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <functional>
+
+#include "pc/errors.h"
+#include "pc/root.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunResult;
+using testing::TempDir;
+using testing::TestMachine;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  FilesTest() : root_(tmp_.path() / "root") {
+    PrepareRoot(root_);
+    t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
+  }
+  ~FilesTest() override { CloseAll(); }
+
+  fs::path Data() const { return root_ / "c" / "KELV310" / "DATA"; }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(Data() / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(Data() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The runtime error a piece of code ends with ("" when it returns).
+  std::string ErrorOf(const std::function<void()>& f) {
+    RunResult r = t_->Run(f);
+    return r.how == RunResult::How::Error ? r.message : "";
+  }
+  std::vector<std::string> ReadLines(const std::string& dos) {
+    std::vector<std::string> lines;
+    Open(dos, FileMode::Input, 1);
+    while (!Eof(1)) lines.push_back(LineInputFile(1));
+    Close(1);
+    return lines;
+  }
+
+  TempDir tmp_;
+  fs::path root_;
+  std::unique_ptr<TestMachine> t_;
+};
+
+const char* kNote = "C:\\KELV310\\DATA\\NOTE.NTS";
+
+TEST_F(FilesTest, TextFilesWriteCrLfLinesAndAppend) {
+  Open(kNote, FileMode::Output, 1);
+  PrintFile(1, "first");
+  PrintFile(1, "sec", false);
+  PrintFile(1, "ond");
+  Close(1);
+  Open("c:\\kelv310\\data\\note.nts", FileMode::Append, 2);
+  PrintFile(2, "third");
+  Close(2);
+  EXPECT_EQ(Get("NOTE.NTS"), "first\r\nsecond\r\nthird\r\n");
+  EXPECT_EQ(ReadLines(kNote), (std::vector<std::string>{"first", "second", "third"}));
+  // Append makes a file that is not there yet.
+  Open("C:\\KELV310\\DATA\\NEW.NTS", FileMode::Append, 3);
+  PrintFile(3, "x");
+  Close(3);
+  EXPECT_EQ(Get("NEW.NTS"), "x\r\n");
+}
+
+TEST_F(FilesTest, TextInputEndsAtTheEndMarkAndKeepsAFinalLineWithoutCrLf) {
+  struct Case {
+    const char* bytes;
+    size_t size;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb", 4, {"a", "b"}},
+      {"a\r\nb\r\n", 6, {"a", "b"}},
+      {"a\r\n\x1A" "hidden\r\n", 11, {"a"}},
+      {"a\x1A", 2, {"a"}},
+      {"\x1A", 1, {}},
+      {"", 0, {}},
+      {"\r\n\r\n", 4, {"", ""}},
+      {"unix\nlines\n", 11, {"unix", "lines"}},
+      {"nul\0inside\r\n", 12, {std::string("nul\0inside", 10)}},
+  };
+  for (const auto& c : cases) {
+    Put("T.TXT", std::string(c.bytes, c.size));
+    EXPECT_EQ(ReadLines("C:\\KELV310\\DATA\\T.TXT"), c.lines) << c.bytes;
+  }
+  Put("T.TXT", "only\r\n");
+  Open("C:\\KELV310\\DATA\\T.TXT", FileMode::Input, 1);
+  EXPECT_EQ(Lof(1), 6);
+  EXPECT_EQ(LineInputFile(1), "only");
+  EXPECT_EQ(ErrorOf([] { LineInputFile(1); }), "Input past end of file");
+}
+
+TEST_F(FilesTest, AppendAfterAnEndMarkStaysReadable) {
+  Put("OLD.NTS", "kept\r\n\x1A");
+  Open("C:\\KELV310\\DATA\\OLD.NTS", FileMode::Append, 1);
+  PrintFile(1, "added");
+  Close(1);
+  EXPECT_EQ(ReadLines("C:\\KELV310\\DATA\\OLD.NTS"), (std::vector<std::string>{"kept", "added"}));
+}
+
+TEST_F(FilesTest, RecordFilesByRecordNumber) {
+  const char* name = "C:\\KELV310\\DATA\\PEOPLE.ADD";
+  Open(name, FileMode::Random, 2, 8);
+  PutRecord(2, 1, "ALPHA");
+  PutRecord(2, 3, "CHARLIE!");
+  EXPECT_EQ(Lof(2), 24);
+  std::string rec;
+  GetRecord(2, 1, rec);
+  EXPECT_EQ(rec, "ALPHA   ");  // padded with blanks
+  GetRecord(2, 2, rec);
+  EXPECT_EQ(rec, std::string(8, '\0'));  // never written
+  GetRecord(2, 9, rec);
+  EXPECT_EQ(rec, std::string(8, '\0'));  // past the end
+  PutRecord(2, 1, "AL");
+  GetRecord(2, 3, rec);
+  EXPECT_EQ(rec, "CHARLIE!");
+  Close(2);
+  EXPECT_EQ(Get("PEOPLE.ADD"), std::string("AL      ") + std::string(8, '\0') + "CHARLIE!");
+
+  Open(name, FileMode::Random, 2, 8);
+  EXPECT_EQ(ErrorOf([] { std::string r; GetRecord(2, 0, r); }), "Bad record number");
+  EXPECT_EQ(ErrorOf([] { PutRecord(2, -1, "x"); }), "Bad record number");
+  EXPECT_EQ(ErrorOf([] { PutRecord(2, 1, "NINE CHAR"); }), "Illegal function call");
+  EXPECT_EQ(ErrorOf([] { LineInputFile(2); }), "Bad file mode");
+  Close(2);
+  EXPECT_EQ(Get("PEOPLE.ADD").substr(0, 8), "AL      ");
+}
+
+TEST_F(FilesTest, FailuresEndWithTheRuntimesMessages) {
+  Put("RO.NTS", "x\r\n");
+  fs::permissions(Data() / "RO.NTS", fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write,
+                  fs::perm_options::remove);
+  struct Case {
+    const char* what;
+    std::function<void()> f;
+    const char* message;
+  } cases[] = {
+      {"missing", [] { Open("C:\\KELV310\\DATA\\NONE.NTS", FileMode::Input, 1); }, "File not found"},
+      {"missing dir", [] { Open("C:\\NODIR\\X.NTS", FileMode::Output, 1); }, "Path not found"},
+      {"no drive", [] { Open("Q:\\X.NTS", FileMode::Input, 1); }, "Path not found"},
+      {"wildcard", [] { Open("C:\\A*.NTS", FileMode::Output, 1); }, "Bad file name"},
+      {"too long", [] { Open("C:\\TOOLONGNAME.NTS", FileMode::Output, 1); }, "Bad file name"},
+      {"blank", [] { Open("C:\\A B.NTS", FileMode::Output, 1); }, "Bad file name"},
+      {"empty", [] { Open("", FileMode::Output, 1); }, "Bad file name"},
+      {"dots", [] { Open("C:\\KELV310\\..", FileMode::Input, 1); }, "Bad file name"},
+      {"read-only", [] { Open("C:\\KELV310\\DATA\\RO.NTS", FileMode::Output, 1); }, "Permission denied"},
+      {"append read-only", [] { Open("C:\\KELV310\\DATA\\RO.NTS", FileMode::Append, 1); },
+       "Permission denied"},
+      {"directory", [] { Open("C:\\KELV310\\DATA", FileMode::Input, 1); }, "Permission denied"},
+      {"channel 0", [] { Open("C:\\X.NTS", FileMode::Output, 0); }, "Bad file name or number"},
+      {"channel 16", [] { Open("C:\\X.NTS", FileMode::Output, 16); }, "Bad file name or number"},
+      {"not open", [] { PrintFile(5, "x"); }, "Bad file name or number"},
+      {"kill none", [] { Kill("C:\\KELV310\\DATA\\*.LAB"); }, "File not found"},
+      {"kill read-only", [] { Kill("C:\\KELV310\\DATA\\RO.NTS"); }, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf(c.f), c.message) << c.what;
+    CloseAll();
+  }
+  Open("C:\\KELV310\\DATA\\A.NTS", FileMode::Output, 1);
+  EXPECT_EQ(ErrorOf([] { Open("C:\\KELV310\\DATA\\B.NTS", FileMode::Output, 1); }), "File already open");
+  EXPECT_EQ(ErrorOf([] { LineInputFile(1); }), "Bad file mode");
+  // A read-only record file can be read but not written.
+  Open("C:\\KELV310\\DATA\\RO.NTS", FileMode::Random, 2, 3);
+  std::string rec;
+  GetRecord(2, 1, rec);
+  EXPECT_EQ(rec, "x\r\n");
+  EXPECT_EQ(ErrorOf([] { PutRecord(2, 1, "y"); }), "Permission denied");
+}
+
+TEST_F(FilesTest, AFullDiskIsDiskFull) {
+  // A file-size limit stands in for the full disk: the write comes back short.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  Open("C:\\KELV310\\DATA\\BIG.NTS", FileMode::Output, 1);
+  struct rlimit small = old;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message = ErrorOf([] { PrintFile(1, "more than ten bytes"); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(message, "Disk full");
+}
+
+TEST_F(FilesTest, KillTakesWildcardsAndSparesOpenFiles) {
+  for (const char* n : {"A.LAB", "B.LAB", "C.ADD"}) Put(n, "x");
+  Kill("C:\\KELV310\\DATA\\*.LAB");
+  EXPECT_FALSE(fs::exists(Data() / "A.LAB"));
+  EXPECT_FALSE(fs::exists(Data() / "B.LAB"));
+  EXPECT_TRUE(fs::exists(Data() / "C.ADD"));
+  Open("C:\\KELV310\\DATA\\C.ADD", FileMode::Random, 2, 10);
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\KELV310\\DATA\\C.ADD"); }), "File already open");
+  Close(2);
+  Kill("c:\\kelv310\\data\\c.add");
+  EXPECT_FALSE(fs::exists(Data() / "C.ADD"));
+}
+
+}  // namespace
+}  // namespace pc

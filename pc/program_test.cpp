@@ -1,0 +1,182 @@
+#include "pc/program.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "pc/dos.h"
+#include "pc/root.h"
+#include "pc/runtime.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunResult;
+using testing::TempDir;
+using testing::TestMachine;
+
+struct Start {
+  fs::path program;
+  std::vector<std::string> args;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() : root_(tmp_.path() / "root") {
+    PrepareRoot(root_);
+    t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
+    // Programs of the test's own: entries naming executables that surely exist.
+    tool_ = fs::canonical("/proc/self/exe");
+    Entry("KELV310/TOOL.EXE", tool_);
+    Entry("KELV310/OTHER.COM", "/bin/true");
+    t_->machine().dos().set_start_hook([this](const fs::path& p, const std::vector<std::string>& a) {
+      starts_.push_back({p, a});
+      return 0;
+    });
+  }
+
+  void Entry(const std::string& rel, const fs::path& host) {
+    std::ofstream(root_ / "c" / rel, std::ios::binary) << ProgramEntryText(host);
+  }
+
+  TempDir tmp_;
+  fs::path root_;
+  fs::path tool_;
+  std::unique_ptr<TestMachine> t_;
+  std::vector<Start> starts_;
+};
+
+TEST_F(ProgramTest, ReplacingStartAddsExeAndNamesTheHostProgram) {
+  RunResult r = t_->Run([] { RunInPlace("C:\\kelv310\\tool"); });
+  ASSERT_EQ(r.how, RunResult::How::Replaced);
+  EXPECT_EQ(r.dos_path, "C:\\kelv310\\tool.EXE");
+  EXPECT_EQ(fs::path(r.host_path), tool_);
+  r = t_->Run([] { RunInPlace("C:\\KELV310\\OTHER.COM"); });
+  EXPECT_EQ(r.host_path, "/bin/true");
+}
+
+TEST_F(ProgramTest, ReplacingStartOfAnythingButAnEntryIsFileNotFound) {
+  std::ofstream(root_ / "c" / "KELV310" / "TEXT.EXE") << "just some text\r\n";
+  Entry("KELV310/GONE.EXE", root_ / "no-such-program");
+  Entry("KELV310/NOTEXEC.EXE", root_ / "machine.conf");
+  Entry("KELV310/RELATIVE.EXE", "bin/true");
+  for (const char* p : {"C:\\KELV310\\KVY10", "C:\\KELV310\\TEXT", "C:\\KELV310\\GONE",
+                        "C:\\KELV310\\NOTEXEC", "C:\\KELV310\\RELATIVE", "C:\\NODIR\\TOOL",
+                        "C:\\..\\..\\bin\\true", "/bin/true"}) {
+    RunResult r = t_->Run([&] { RunInPlace(p); });
+    EXPECT_EQ(r.how, RunResult::How::Error) << p;
+    EXPECT_EQ(r.message, "File not found") << p;
+  }
+}
+
+TEST_F(ProgramTest, FreshInstallationEntriesNameTheSuitesPrograms) {
+  fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+  for (const char* name : {"KVYPR", "KVYOM", "KVYLM", "KVYPA", "PARK"}) {
+    std::ifstream in(root_ / "c" / "KELV310" / (std::string(name) + ".EXE"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    EXPECT_EQ(text, ProgramEntryText(bin / lower)) << name;
+  }
+}
+
+TEST_F(ProgramTest, CommandInterpreterSearchesCurrentDirectoryThenPath) {
+  t_->Run([] { Shell("tool 03-14-1991"); });
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(starts_[0].program, tool_);
+  EXPECT_EQ(starts_[0].args, (std::vector<std::string>{"03-14-1991"}));
+  // A program of the same name in the current directory comes first.
+  Entry("TOOL.COM", "/bin/true");
+  t_->Run([] { Shell("TOOL"); });
+  EXPECT_EQ(starts_.back().program, "/bin/true");
+  t_->Run([] { Shell("C:\\KELV310\\TOOL.EXE /X  a\tb"); });
+  EXPECT_EQ(starts_.back().program, tool_);
+  EXPECT_EQ(starts_.back().args, (std::vector<std::string>{"/X", "a", "b"}));
+}
+
+TEST_F(ProgramTest, HostileCommandLinesNeverReachAHostShell) {
+  struct Case {
+    std::string line;
+    bool starts;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"tool; rm -rf /", false, {}},
+      {"tool && reboot", true, {"&&", "reboot"}},
+      {"tool $(reboot) `id` | x > y", true, {"$(reboot)", "`id`", "|", "x", ">", "y"}},
+      {"$(reboot)", false, {}},
+      {"`id`", false, {}},
+      {"/bin/sh", false, {}},
+      {"../../bin/sh", false, {}},
+      {"C:\\..\\..\\..\\bin\\sh", false, {}},
+      {"sh -c 'rm -rf /'", false, {}},
+      {"TO*L", false, {}},
+      {"TOOL.BAT", false, {}},
+      {"KVY10", false, {}},
+      {"tool\r\nrm -rf /", true, {}},
+      {std::string("tool\0rm", 7), true, {}},
+      {"averyveryverylongprogramname", false, {}},
+  };
+  for (const auto& c : cases) {
+    starts_.clear();
+    Cls();
+    RunResult r = t_->Run([&] { Shell(c.line); });
+    EXPECT_EQ(r.how, RunResult::How::Returned) << c.line;
+    if (c.starts) {
+      ASSERT_EQ(starts_.size(), 1u) << c.line;
+      EXPECT_EQ(starts_[0].program, tool_) << c.line;
+      EXPECT_EQ(starts_[0].args, c.args) << c.line;
+    } else {
+      EXPECT_TRUE(starts_.empty()) << c.line;
+      EXPECT_EQ(t_->Row(1).substr(0, 24), "Bad command or file name") << c.line;
+    }
+  }
+}
+
+TEST_F(ProgramTest, EmptyLineRunsTheUsersShell) {
+  for (const char* line : {"", "   ", "\r"}) {
+    starts_.clear();
+    t_->Run([&] { Shell(line); });
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_TRUE(starts_[0].args.empty());
+    const char* sh = std::getenv("SHELL");
+    if (!sh || !*sh || ::access(sh, X_OK) != 0) EXPECT_EQ(starts_[0].program, "/bin/sh");
+    else EXPECT_EQ(starts_[0].program, sh);
+  }
+}
+
+TEST_F(ProgramTest, RealStartRunsTheProgramAndComesBack) {
+  t_->machine().dos().set_start_hook(nullptr);
+  RunResult r = t_->Run([] { Shell("OTHER"); });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  EXPECT_EQ(t_->Row(1).substr(0, 3), "   ");
+}
+
+TEST(CommandLine, ParsesProgramAndArguments) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"kvyap 03-14-1991", true, "kvyap", {"03-14-1991"}},
+      {"  KVYLS  ", true, "KVYLS", {}},
+      {"KVYLS/X", true, "KVYLS", {"/X"}},
+      {"C:\\KELV310\\KVYAP.EXE a", true, "C:\\KELV310\\KVYAP.EXE", {"a"}},
+      {"", false, "", {}},
+      {"/X", false, "", {"/X"}},
+      {"a;b", false, "a;b", {}},
+      {"x\x01y", false, "x\x01y", {}},
+  };
+  for (const auto& c : cases) {
+    CommandLine cl;
+    EXPECT_EQ(ParseCommandLine(c.line, cl), c.ok) << c.line;
+    EXPECT_EQ(cl.program, c.program) << c.line;
+    EXPECT_EQ(cl.args, c.args) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace pc
