@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <utility>
 #include <vector>
 
 #include "lib/lowlevel/screen.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
+#include "pc/dos.h"
 #include "pc/keyboard.h"
+#include "pc/program.h"
+#include "pc/root.h"
 #include "pc/testing/harness.h"
 
 namespace kvy {
@@ -347,12 +353,61 @@ TEST(SuiteDrive, OnlyOneLetterNamesTheDrive) {
 }
 
 TEST(SuiteDrive, MissingConfigurationStopsWithFileNotFound) {
-  TestMachine t;
+  pc::testing::TempDir root;
+  std::filesystem::create_directories(root.path() / "c");
+  TestMachine t(pc::MachineConfig{}, root.path());
   for (auto program : {+[] { (void)SuiteDrive(); }, +[] { ExitToMainMenu(); }}) {
     RunResult r = t.Run(program);
     EXPECT_EQ(r.how, RunResult::How::Error);
     EXPECT_EQ(r.message, "File not found");
   }
+}
+
+// An installation on drive D: kvy.cfg on C names D, and the main menu program is started from
+// D:\kelv310 with ".EXE" added.
+TEST(SuiteDrive, TheFirstLineOfTheConfigurationNamesTheDrive) {
+  pc::testing::TempDir root;
+  namespace fs = std::filesystem;
+  fs::create_directories(root.path() / "c");
+  fs::create_directories(root.path() / "d" / "KELV310");
+  std::ofstream(root.path() / "c" / "KVY.CFG", std::ios::binary) << "D\r\nignored\r\n";
+  std::ofstream(root.path() / "d" / "KELV310" / "KVY10.EXE", std::ios::binary)
+      << pc::ProgramEntryText("/bin/true");
+  pc::MachineConfig cfg;
+  cfg.drives['D'] = "d";
+  TestMachine t(cfg, root.path());
+  std::string drive;
+  t.Run([&] { drive = SuiteDrive(); });
+  EXPECT_EQ(drive, "D");
+  RunResult r = t.Run([] { ExitToMainMenu(); });
+  ASSERT_EQ(r.how, RunResult::How::Replaced);
+  EXPECT_EQ(r.dos_path, "D:\\kelv310\\kvy10.EXE");
+  EXPECT_EQ(r.host_path, "/bin/true");
+}
+
+TEST(CommandInterpreterStart, RunsTheNamedProgramWithItsArgumentsAndComesBack) {
+  pc::testing::TempDir tmp;
+  namespace fs = std::filesystem;
+  fs::path root = tmp.path() / "root";
+  pc::PrepareRoot(root);
+  TestMachine t(pc::MachineConfig{}, root);
+  std::ofstream(root / "c" / "KELV310" / "KVYAP.EXE", std::ios::binary)
+      << pc::ProgramEntryText("/bin/true");
+  std::vector<std::vector<std::string>> starts;
+  t.machine().dos().set_start_hook([&](const fs::path&, const std::vector<std::string>& a) {
+    starts.push_back(a);
+    return 0;
+  });
+  RunResult r = t.Run([] {
+    StartCommandInterpreter("kvyap 03-14-1991");
+    StartCommandInterpreter("kvyls");
+  });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], std::vector<std::string>{"03-14-1991"});
+  bool told = false;
+  for (const auto& row : t.Screen()) told |= row.find("Bad command or file name") != std::string::npos;
+  EXPECT_TRUE(told);
 }
 
 }  // namespace
