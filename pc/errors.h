@@ -38,6 +38,8 @@ const char* ErrorMessage(ErrorCode code);
 class RuntimeError : public std::runtime_error {
  public:
   explicit RuntimeError(ErrorCode code) : std::runtime_error(ErrorMessage(code)), code_(code) {}
+  // An error the program explains in its own words, such as a bad configuration file.
+  RuntimeError(ErrorCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
   ErrorCode code() const { return code_; }
 
  private:

@@ -91,25 +91,19 @@ void Mouse::Interrupt33(Regs& r) {
         ApplyPending();
         break;
       }
-      case 0x0005: {
-        ApplyPending();
-        int b = r.bx < 3 ? r.bx : 0;
-        r.ax = uint16_t(buttons_);
-        r.bx = uint16_t(press_count_[b]);
-        r.cx = uint16_t(press_x_[b]);
-        r.dx = uint16_t(press_y_[b]);
-        press_count_[b] = 0;
-        if (r.bx == 0) m_.IdlePoll();
-        break;
-      }
+      case 0x0005:
       case 0x0006: {
+        // Press (5) or release (6) count of one button, and where it last happened; reading
+        // the count clears it.
         ApplyPending();
+        const bool presses = r.ax == 0x0005;
         int b = r.bx < 3 ? r.bx : 0;
+        int& count = presses ? press_count_[b] : release_count_[b];
         r.ax = uint16_t(buttons_);
-        r.bx = uint16_t(release_count_[b]);
-        r.cx = uint16_t(release_x_[b]);
-        r.dx = uint16_t(release_y_[b]);
-        release_count_[b] = 0;
+        r.bx = uint16_t(count);
+        r.cx = uint16_t(presses ? press_x_[b] : release_x_[b]);
+        r.dx = uint16_t(presses ? press_y_[b] : release_y_[b]);
+        count = 0;
         if (r.bx == 0) m_.IdlePoll();
         break;
       }

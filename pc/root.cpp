@@ -64,6 +64,30 @@ void Install(const fs::path& root) {
   for (const char* p : kPrograms) WriteFile(inst / (Upper(p) + ".EXE"), ProgramEntryText(bin / p));
 }
 
+// An installation made by a build that has since moved names programs that are gone: point
+// those entries of the suite's own programs at the ones beside the running program. Entries
+// the user changed to name something that exists are left alone.
+void RefreshEntries(const fs::path& root) {
+  std::error_code ec;
+  fs::path inst = root / "c" / "KELV310";
+  fs::path bin = ProgramDirectory();
+  if (bin.empty()) return;
+  for (const char* p : kPrograms) {
+    fs::path entry = inst / (Upper(p) + ".EXE");
+    if (!fs::is_regular_file(entry, ec) || !fs::exists(bin / p, ec)) continue;
+    auto target = ReadProgramEntry(entry);
+    if (target && fs::exists(*target, ec)) continue;
+    fs::path tmp = entry;
+    tmp += ".new";
+    try {
+      WriteFile(tmp, ProgramEntryText(bin / p));
+      fs::rename(tmp, entry);
+    } catch (const std::exception&) {
+      fs::remove(tmp, ec);
+    }
+  }
+}
+
 }  // namespace
 
 fs::path MachineRootFromEnvironment() {
@@ -77,6 +101,7 @@ void PrepareRoot(const fs::path& root) {
   std::error_code ec;
   if (fs::exists(root, ec)) {
     if (!fs::is_directory(root, ec)) throw ConfigError(root.string() + " is not a directory");
+    RefreshEntries(root);
     return;
   }
   // Built aside and moved into place whole, so that a second program starting at the same

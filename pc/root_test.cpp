@@ -6,6 +6,7 @@
 
 #include "pc/config.h"
 #include "pc/errors.h"
+#include "pc/program.h"
 #include "pc/tables.h"
 #include "pc/testing/harness.h"
 
@@ -39,6 +40,23 @@ TEST(MachineRoot, FreshInstallationOnFirstStartOnly) {
 
   std::ofstream(d.path() / "file") << "x";
   EXPECT_THROW(PrepareRoot(d.path() / "file"), ConfigError);
+}
+
+// A machine directory made by a build that has moved: its entries for the suite's programs
+// are pointed at the programs beside the running one; an entry that still works is kept.
+TEST(MachineRoot, EntriesOfAMovedBuildArePointedAtTheProgramsHere) {
+  fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  if (!fs::exists(here / "park")) GTEST_SKIP() << "park is not built beside the tests";
+  testing::TempDir d;
+  fs::path root = d.path() / "kelvary";
+  PrepareRoot(root);
+  fs::path inst = root / "c" / "KELV310";
+  std::ofstream(inst / "PARK.EXE", std::ios::trunc | std::ios::binary)
+      << ProgramEntryText("/gone/build/bin/park");
+  std::ofstream(inst / "KVYPA.EXE", std::ios::trunc | std::ios::binary) << ProgramEntryText("/bin/true");
+  PrepareRoot(root);
+  EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), here / "park");
+  EXPECT_EQ(ReadProgramEntry(inst / "KVYPA.EXE"), fs::path("/bin/true"));
 }
 
 TEST(MachineRoot, FromTheEnvironment) {

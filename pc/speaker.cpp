@@ -53,6 +53,7 @@ bool Speaker::PortOut(uint16_t port, uint8_t value) {
 
 void Speaker::StartTone() {
   on_ = true;
+  sounding_ = divisor_;
   started_ = m_.NowMicros();
   RingBell();
 }
@@ -60,7 +61,7 @@ void Speaker::StartTone() {
 void Speaker::StopTone() {
   if (!on_) return;
   on_ = false;
-  double freq = 1193182.0 / (divisor_ == 0 ? 65536.0 : double(divisor_));
+  double freq = 1193182.0 / (sounding_ == 0 ? 65536.0 : double(sounding_));
   double ticks = double(m_.NowMicros() - started_) / kMicrosPerSecond * kTicksPerSecond;
   if (log_.size() < 100000) log_.push_back({freq, ticks});
 }

@@ -36,6 +36,7 @@ class Speaker {
   Machine& m_;
   uint8_t port61_ = 0x30;
   uint16_t divisor_ = 0;
+  uint16_t sounding_ = 0;  // the divisor of the tone now sounding
   bool latch_low_next_ = true;
   bool on_ = false;
   int64_t started_ = 0;

@@ -1,0 +1,86 @@
+// The frame every interactive tool's main menu and every printer panel runs: switches, the
+// standard screen, the menu tables from the tool's menu definition, the poll loop and the
+// dispatch; the mouse routines around it; the installation drive and the two ways of handing
+// over to another program.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/pulldown.h"
+
+namespace kvy {
+
+// ---- The mouse ----
+// The mouse driver call: the four registers in and out; the fifth argument plays no part.
+void MouseCall(int& ax, int& bx, int& cx, int& dx, int& spare);
+inline void MouseCall(int&& ax, int&& bx, int&& cx, int&& dx, int&& spare = 0) {
+  MouseCall(ax, bx, cx, dx, spare);
+}
+void MouseHide();
+// Three show requests: the pointer is visible again after up to three unmatched hides.
+void MouseShow();
+
+// ---- Switches ----
+// From the upper-cased command tail: "IM" turns the menu engine's mouse calls off; "50" gives
+// 50 rows and wins over "43"; "BW" is recognised and changes nothing.
+void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows);
+
+// ---- Menu definitions ----
+// Fills items and widths of menus 1 to menuCount from the definition text, one entry a line
+// (blank lines are skipped): "count,width", then per item "label",hot,enabled,flag. A definition
+// with more menus or items than the tables hold, or with a line that is not of that form, ends
+// the program with a message naming the line.
+void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables& tables);
+
+// ---- The frame ----
+enum class ScreenClearing { WholeScreen, WorkArea };
+
+// What the dispatch asks of the frame once an operation has finished.
+enum class FrameStep {
+  Stay,     // redraw the bar and poll on
+  Restart,  // run the start again: fresh tables, menu 1
+  Leave,    // return from RunToolFrame (a printer panel's way back to its caller)
+};
+
+struct ToolFrame {
+  std::string menuBarText;
+  std::string menuDefinition;
+  int menuCount = 0;
+  // Titles whose hot letter is not their first: (menu, position in the title).
+  std::vector<std::pair<int, int>> titleHotPositions;
+  ScreenClearing clearing = ScreenClearing::WholeScreen;
+  // The identification line drawn once before the loop.
+  bool titleBarOnce = true;
+  int itemPreset = 0;
+  int disabledAttribute = 7;
+  // Each pass: leadingSteps, the poll, on activation beforeMenu, the engine and the dispatch,
+  // then trailingSteps. The dispatch is not called when the user cancelled.
+  std::function<void()> leadingSteps;
+  std::function<void()> trailingSteps;
+  std::function<void()> beforeMenu;
+  std::function<FrameStep(int menu, int item)> dispatch;
+};
+
+// Runs the tool's start and its loop; returns only when the dispatch says Leave.
+void RunToolFrame(const ToolFrame& tool);
+
+// ---- Leaving ----
+// White on black, a clear screen, and the program ends.
+[[noreturn]] void ExitToDos();
+// Yellow on blue, a clear screen, and the suite's main menu program in place of this one.
+[[noreturn]] void ExitToMainMenu();
+
+// ---- The installation and other programs ----
+// The drive letter on the first line of "c:\kvy.cfg", read afresh at every use. Anything but one
+// letter ends the program with a message naming the file.
+std::string SuiteDrive();
+// The letter a first line of "c:\kvy.cfg" names, upper-cased; empty when it names none.
+std::string DriveLetterOfLine(const std::string& line);
+// The suite's program `name` (".EXE" added when it has no extension) in place of this one.
+[[noreturn]] void StartInPlace(const std::string& name);
+// The command line through the command interpreter; an empty line gives the user a shell.
+void StartCommandInterpreter(const std::string& commandLine);
+
+}  // namespace kvy

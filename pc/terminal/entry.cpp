@@ -1,0 +1,140 @@
+#include "pc/entry.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/errors.h"
+#include "pc/machine.h"
+#include "pc/root.h"
+#include "pc/terminal/cp437.h"
+#include "pc/terminal/terminal.h"
+
+namespace pc {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+// What a program printed stays on the screen when it ends, as on a PC: the rows down to the
+// cursor go onto the terminal's own screen once the program's is gone. A program that cleared
+// the screen before it ended leaves nothing.
+void LeaveText(Machine& m) {
+  Video& v = m.video();
+  int last = std::min(v.cursor_row(), v.rows() - 1);
+  if (v.cursor_col() == 0) --last;
+  std::string out;
+  for (int r = 0; r <= last; ++r) {
+    std::string line;
+    for (int c = 0; c < 80; ++c) AppendUtf8(line, Cp437ToUnicode(v.CharAt(r, c)));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  // Leading empty rows are the screen's, not the program's.
+  size_t first = out.find_first_not_of('\n');
+  if (first == std::string::npos) return;
+  std::fputs(out.c_str() + first, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
+  std::filesystem::path root;
+  MachineConfig config;
+  try {
+    root = MachineRootFromEnvironment();
+    PrepareRoot(root);
+    config = LoadMachineConfig(root / "machine.conf");
+  } catch (const ConfigError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+
+  TerminalFrontEnd terminal;
+  std::unique_ptr<Machine> machine;
+  int status = 0;
+  bool leave_text = false;
+  int signal_number = 0;
+  std::string message;
+  std::optional<ProgramReplaced> replaced;
+  try {
+    machine = std::make_unique<Machine>(config, root, std::make_unique<HostClock>());
+    machine->set_frontend(&terminal);
+    machine->set_command_tail(tail);
+    machine->set_program_name(name);
+    MachineScope current(*machine);
+    terminal.Start();
+    try {
+      program();
+      leave_text = true;
+    } catch (const ProgramEnd& e) {
+      status = e.status;
+      leave_text = true;
+    }
+  } catch (const RuntimeError& e) {
+    message = e.what();
+    status = 1;
+  } catch (const ProgramReplaced& r) {
+    replaced = r;
+  } catch (const TerminalSignal& s) {
+    signal_number = s.signal;
+  } catch (const ConfigError& e) {
+    message = e.what();
+    status = 2;
+  } catch (const std::exception& e) {
+    message = e.what();
+    status = 1;
+  }
+  terminal.Shutdown();
+  if (machine) machine->set_frontend(nullptr);
+  if (leave_text && machine) LeaveText(*machine);
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+
+  if (signal_number != 0) {
+    machine.reset();
+    std::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return 128 + signal_number;
+  }
+  if (replaced) {
+    // Files the program had open are closed before the next program has the terminal.
+    machine.reset();
+    setenv("KVY_ROOT", root.c_str(), 1);
+    std::string path = replaced->host_path;
+    char* args[] = {path.data(), nullptr};
+    execv(path.c_str(), args);
+    std::fprintf(stderr, "%s\n", ErrorMessage(ErrorCode::FileNotFound));
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace pc

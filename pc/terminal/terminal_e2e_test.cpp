@@ -1,0 +1,101 @@
+// The terminal front end for real: the probe program runs in tmux, the test types and reads
+// the screen back.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/terminal/tmux.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+using testing::ShellQuote;
+using testing::TmuxSession;
+
+// The probe, and afterwards a line that says whether the terminal's modes are as before and
+// how the probe ended.
+std::string ProbeCommand(const testing::TempDir& dir) {
+  return "before=$(stty -g); KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+         ShellQuote(KVY_TERMINAL_PROBE) +
+         "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; "
+         "else echo \"MODES CHANGED $status\"; fi";
+}
+
+bool Has(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+
+TEST(TerminalEndToEnd, KeysAltMouseAndExit) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s(ProbeCommand(dir));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+  EXPECT_TRUE(s.WaitFor("\u2554\u2550\u2557\u263A\u2591", &screen)) << "code page 437 glyphs\n" << screen;
+  {
+    // Attribute 1Eh: yellow (bright ANSI yellow, 93) on blue (ANSI 44), colours in BIOS order.
+    std::string coloured = s.CaptureWithAttributes();
+    std::string row2 = coloured.substr(coloured.find('\n') + 1);
+    row2 = row2.substr(0, row2.find('\n'));
+    EXPECT_TRUE(Has(row2, "93") && Has(row2, "44")) << row2;
+  }
+
+  s.SendKeys({"a"});
+  EXPECT_TRUE(s.WaitFor("KEY 1E61", &screen)) << screen;
+  s.SendKeys({"Up"});
+  EXPECT_TRUE(s.WaitFor("KEY 4800", &screen)) << screen;
+  // Alt+F from a terminal without the kitty protocol: the program sees the Alt bit, clears it,
+  // and then gets the plain letter.
+  s.SendKeys({"M-f"});
+  EXPECT_TRUE(s.WaitUntil([](const std::string& t) { return Has(t, "ALT 1") && Has(t, "KEY 2166"); }, &screen))
+      << screen;
+  s.SendKeys({"F10"});
+  EXPECT_TRUE(s.WaitFor("ALT 2", &screen)) << screen;
+  s.SendLiteral("\x1b[<0;10;5M\x1b[<0;10;5m");
+  EXPECT_TRUE(s.WaitUntil([](const std::string& t) { return Has(t, "CLICKS 1") && Has(t, "MOUSE 10,5 0"); },
+                          &screen))
+      << screen;
+  EXPECT_TRUE(Has(screen, "KEYS 1E61 4800 2166")) << "keys in the order typed\n" << screen;
+
+  s.SendKeys({"q"});
+  ASSERT_TRUE(s.WaitFor("RESTORED 0", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "PROBE DONE")) << "what the program printed last stays\n" << screen;
+}
+
+TEST(TerminalEndToEnd, RuntimeErrorAndTerminationGiveTheTerminalBack) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  std::string screen;
+  {
+    TmuxSession s(ProbeCommand(dir));
+    ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+    s.SendKeys({"e"});
+    ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
+    EXPECT_TRUE(Has(screen, "Device fault")) << screen;
+  }
+  {
+    TmuxSession s(ProbeCommand(dir));
+    ASSERT_TRUE(s.WaitFor("PROBE READY PID ", &screen)) << screen;
+    size_t at = screen.find("PID ") + 4;
+    int pid = std::stoi(screen.substr(at));
+    ASSERT_GT(pid, 1);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(s.WaitFor("RESTORED 143", &screen)) << screen;
+  }
+}
+
+TEST(TerminalEndToEnd, TooSmallTerminalSaysSoUntilItGrows) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s(ProbeCommand(dir), 60, 20);
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("too small", &screen)) << screen;
+  EXPECT_FALSE(Has(screen, "PROBE READY"));
+  s.Resize(80, 25);
+  EXPECT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+}
+
+}  // namespace
+}  // namespace pc
