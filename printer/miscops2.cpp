@@ -213,7 +213,7 @@ void PrinterReadyNotice(int& row, int& col) {
 
 namespace {
 
-// Keys 1 to 4 choose their own port; any other key means LPT2, as it always did.
+// Keys 1 to 4 choose their own port; any other key means LPT2.
 int PortOfKey(const std::string& key) {
   if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') return key[0] - '0';
   return 2;
