@@ -6,7 +6,9 @@
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
 #include "pc/runtime.h"
+#include "printer/miscops2.h"
 #include "printer/panel.h"
+#include "printer/spoolmnu.h"
 
 namespace kvy {
 
@@ -60,9 +62,10 @@ constexpr int kMenus = 7;
 
 // Print File and View File: the operation draws on a clean work area, and the identification
 // line comes back afterwards.
-void RunFileOperation() {
+void RunFileOperation(void (*operation)()) {
   MouseHide();
   pc::Color(14, 1);
+  operation();
   WipeBox(1, 25, 0, 81, 1);
   MouseShow();
   ShowTitleBar();
@@ -102,10 +105,23 @@ FrameStep Dispatch(int menu, int item) {
       if (item == 4) return Panel(Nec24PinPanel);
       break;
     case 3:
+      RunFileOperation(PrintTextFile);
+      break;
     case 4:
-      RunFileOperation();
+      RunFileOperation(ViewFileCommand);
       break;
     case 5:
+      // The spooler operations hide and show the pointer themselves.
+      switch (item) {
+        case 1: SpoolAdd(); break;
+        case 2: SpoolCheck(); break;
+        case 3: SpoolDelete(); break;
+        case 4: SpoolFlush(); break;
+        case 5: SpoolList(); break;
+        case 7: SpoolStart(); break;
+        case 8: SpoolSuspend(); break;
+        default: break;
+      }
       break;
     case 6:
       DosShell();

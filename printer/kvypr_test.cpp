@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "pc/keyboard.h"
@@ -249,6 +250,39 @@ TEST(PrinterMainMenu, ExitMenuEndsOrGivesWay) {
     RunResult r = pm.t().Run(PrinterMainMenu);
     ASSERT_EQ(r.how, RunResult::How::Error);
     EXPECT_EQ(r.message, "File not found");
+  }
+}
+
+// The file and spooler titles run their operations: a file printed with no header, the same
+// file shown in the viewer, and the file handed to the spooler, which prints it in the
+// background.
+TEST(PrinterMainMenu, FileAndSpoolerTitlesRunTheirOperations) {
+  auto with_note = [](PrinterMachine& pm) {
+    std::ofstream(pm.root() / "c" / "NOTE.TXT", std::ios::binary) << "hello\r\n";
+  };
+  {
+    PrinterMachine pm;
+    with_note(pm);
+    pm.script().AltKey('p').Type("C:\\NOTE.TXT\r").Type("n").Wait(1);
+    ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
+    EXPECT_NE(pm.Printed().find("hello\r\n"), std::string::npos);
+    EXPECT_EQ(pm.t().Row(25).substr(0, 11), kIdLine);
+  }
+  {
+    PrinterMachine pm;
+    with_note(pm);
+    pm.script().AltKey('v').Type("C:\\NOTE.TXT\r").Wait(0.5);
+    ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
+    bool shown = false;
+    for (const auto& row : pm.t().Screen()) shown |= row.find("hello") != std::string::npos;
+    EXPECT_TRUE(shown);
+  }
+  {
+    PrinterMachine pm;
+    with_note(pm);
+    pm.script().AltKey('s').Type("a").Type("C:\\NOTE.TXT\r").Wait(5);
+    ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
+    EXPECT_NE(pm.Printed().find("hello"), std::string::npos);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "lib/wipe.h"
 #include "pc/lprint.h"
 #include "pc/runtime.h"
+#include "printer/miscops2.h"
 
 namespace kvy {
 
@@ -76,6 +77,11 @@ const PanelCommand* FindCommand(const PrinterPanel& panel, int menu, int item) {
 // not draw the identification line again.
 void RunFileOperation(const PrinterPanel& panel, PanelOperation operation) {
   MouseHide();
+  if (operation == PanelOperation::PrintFile) {
+    PrintTextFile();
+  } else {
+    ViewFileCommand();
+  }
   WipeBox(1, 25, 0, 81, 1);
   ShowPanelPointer(panel);
 }
@@ -118,6 +124,7 @@ FrameStep DispatchPanel(const PrinterPanel& panel, int menu, int item) {
       RunFileOperation(panel, command->operation);
       return FrameStep::Stay;
     case PanelOperation::Port:
+      SwitchPrinterPort();  // hides and shows the pointer itself
       return FrameStep::Stay;
     case PanelOperation::Shell:
       PanelShell();

@@ -393,7 +393,8 @@ TEST(PrinterPanel, PointerAfterPrintFile) {
   } cases[] = {{"Alps", Alps24PinPanel, 39, 12}, {"Epson", Epson24PinPanel, 9, 19}};
   for (const auto& c : cases) {
     PrinterMachine pm;
-    pm.script().Move(10, 20).AltKey('1').Type("t").Wait(0.1);
+    // An empty file name: Print File shows its message and comes back.
+    pm.script().Move(10, 20).AltKey('1').Type("t").Type("\r").Wait(3);
     ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
     const pc::Mouse& mouse = pm.t().machine().mouse();
     EXPECT_TRUE(mouse.pointer_visible()) << c.name;
@@ -403,6 +404,15 @@ TEST(PrinterPanel, PointerAfterPrintFile) {
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(pm.t().Row(row), Blanks(80)) << c.name << row;
     EXPECT_EQ(pm.t().Attr(12, 40), 0x1E) << c.name;
   }
+}
+
+// The Port title exchanges two entries of the BIOS printer table.
+TEST(PrinterPanel, PortTitleExchangesPrinterPorts) {
+  PrinterMachine pm;
+  pm.script().AltKey('o').Type("1").Type("2").Wait(3);
+  ASSERT_EQ(pm.t().Run(Epson24PinPanel).how, RunResult::How::Exhausted);
+  EXPECT_EQ(pc::PeekWord(0x40, 0x08), 0x278);
+  EXPECT_EQ(pc::PeekWord(0x40, 0x0A), 0x378);
 }
 
 // The shell clears the screen for the user's shell and then runs the panel's set-up again:

@@ -26,17 +26,14 @@ constexpr size_t kPacketSize = 5;
 // What the routines keep for one run of the program: the name buffer and the submit packet in
 // the program's data segment, the walk through a frozen queue, and whether this program froze it.
 struct SpoolState {
-  pc::Machine* machine = nullptr;
+  uint64_t machine = 0;  // the run these belong to
   pc::FarPtr buffer;
   pc::FarPtr packet;
-  pc::FarPtr mark;
-  std::string mark_bytes;
   pc::FarPtr position;
   bool held = false;
 };
 
 SpoolState spool;
-uint32_t runs = 0;
 
 std::string PacketBytes(const pc::FarPtr& buffer) {
   // Level 0, then the far pointer (offset first) to the name buffer.
@@ -48,24 +45,16 @@ pc::FarPtr At(const pc::FarPtr& base, size_t offset) {
   return {base.seg, uint16_t(base.off + offset)};
 }
 
-// The state of the program now running. Tests run one program after another in one process,
-// each on a machine of its own: a machine that does not hold this run's mark beside the packet
-// starts a fresh run. The data area is reused round and round; should the block ever be given
-// to someone else, the routines start afresh as at program start, holding nothing.
+// The state of the program now running; a new machine (tests make one after another in one
+// process) starts as a program does, holding nothing.
 SpoolState& State() {
   pc::Machine& m = pc::CurrentMachine();
-  if (spool.machine == &m &&
-      m.memory().ReadBytes(spool.mark.seg, spool.mark.off, spool.mark_bytes.size()) == spool.mark_bytes)
-    return spool;
+  if (spool.machine == m.serial()) return spool;
   spool = SpoolState{};
-  spool.machine = &m;
-  ++runs;
-  spool.mark_bytes = "SPOOL" + std::string(reinterpret_cast<const char*>(&runs), sizeof runs);
-  pc::FarPtr block = m.AllocData(kNameBufferSize + kPacketSize + spool.mark_bytes.size());
+  spool.machine = m.serial();
+  pc::FarPtr block = m.AllocData(kNameBufferSize + kPacketSize);
   spool.buffer = block;
   spool.packet = At(block, kNameBufferSize);
-  spool.mark = At(block, kNameBufferSize + kPacketSize);
-  m.memory().WriteBytes(spool.mark.seg, spool.mark.off, spool.mark_bytes);
   return spool;
 }
 
