@@ -1,5 +1,7 @@
 #include "lib/lowlevel/printer.h"
 
+#include <cstdint>
+
 #include "pc/bda.h"
 #include "pc/machine.h"
 
@@ -8,7 +10,18 @@ namespace kvy {
 namespace {
 
 // Set once the alternate print-screen routine is in place; it stays for the program's run.
-uint8_t alt_print_screen = 0;
+// The machine it was set on is kept with it: a new machine (tests make one after another in one
+// process) starts as a program does, with the flag at 0.
+struct AltPrintScreen {
+  uint64_t machine = 0;
+  uint8_t flag = 0;
+} alt_print_screen;
+
+uint8_t& AltPrintScreenFlag() {
+  const uint64_t serial = pc::CurrentMachine().serial();
+  if (alt_print_screen.machine != serial) alt_print_screen = {serial, 0};
+  return alt_print_screen.flag;
+}
 
 // Bits of the status byte that mean the printer cannot take output: time-out, the two reserved
 // bits, I/O error and out of paper.
@@ -48,12 +61,13 @@ void PrintScreenIfReady() {
   if (PrinterPortReady(1) == 0) return;
   // The original BIOS routine knows only 25 rows; the alternate routine of the EGA and VGA
   // prints every row of a taller screen.
-  if (alt_print_screen == 0 && pc::Peek(pc::bda::kSegment, pc::bda::kRows) >= 25) {
+  uint8_t& alternate = AltPrintScreenFlag();
+  if (alternate == 0 && pc::Peek(pc::bda::kSegment, pc::bda::kRows) >= 25) {
     pc::InterruptRegisters r;
     r.ax = 0x1200;
     r.bx = 0x0020;
     pc::CallInterrupt(0x10, r, r);
-    alt_print_screen = 1;
+    alternate = 1;
   }
   pc::InterruptRegisters r;
   pc::CallInterrupt(0x05, r, r);

@@ -92,6 +92,16 @@ TEST(PrintScreenIfReady, PrintsAllRowsOfATallScreenAndNothingWhenNotReady) {
     }
     EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 * page50);
   }
+  {
+    // A program started afresh selects the alternate routine again on its first call.
+    TempDir dir;
+    {
+      TestMachine t({}, dir.path());
+      pc::TextMode(43);
+      PrintScreenIfReady();
+    }
+    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 + 43 * 82);
+  }
 }
 
 std::array<uint16_t, 4> Table() {
