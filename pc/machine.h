@@ -149,6 +149,25 @@ class MachineScope {
   Machine* prev_;
 };
 
+// A variable of a program that lives as long as one run of it: it starts afresh, as at program
+// start, on every new machine (tests run one program after another in one process).
+template <class T>
+class RunStatic {
+ public:
+  T& get() {
+    const uint64_t serial = CurrentMachine().serial();
+    if (owner_ != serial) {
+      value_ = T{};
+      owner_ = serial;
+    }
+    return value_;
+  }
+
+ private:
+  T value_{};
+  uint64_t owner_ = 0;
+};
+
 // The suite's low-level access, as its original language offered it.
 uint8_t Peek(uint16_t seg, uint16_t off);
 void Poke(uint16_t seg, uint16_t off, uint8_t value);

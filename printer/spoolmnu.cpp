@@ -26,14 +26,14 @@ constexpr size_t kPacketSize = 5;
 // What the routines keep for one run of the program: the name buffer and the submit packet in
 // the program's data segment, the walk through a frozen queue, and whether this program froze it.
 struct SpoolState {
-  uint64_t machine = 0;  // the run these belong to
+  bool ready = false;  // the buffers are placed
   pc::FarPtr buffer;
   pc::FarPtr packet;
   pc::FarPtr position;
   bool held = false;
 };
 
-SpoolState spool;
+pc::RunStatic<SpoolState> spool;
 
 std::string PacketBytes(const pc::FarPtr& buffer) {
   // Level 0, then the far pointer (offset first) to the name buffer.
@@ -45,17 +45,15 @@ pc::FarPtr At(const pc::FarPtr& base, size_t offset) {
   return {base.seg, uint16_t(base.off + offset)};
 }
 
-// The state of the program now running; a new machine (tests make one after another in one
-// process) starts as a program does, holding nothing.
 SpoolState& State() {
-  pc::Machine& m = pc::CurrentMachine();
-  if (spool.machine == m.serial()) return spool;
-  spool = SpoolState{};
-  spool.machine = m.serial();
-  pc::FarPtr block = m.AllocData(kNameBufferSize + kPacketSize);
-  spool.buffer = block;
-  spool.packet = At(block, kNameBufferSize);
-  return spool;
+  SpoolState& s = spool.get();
+  if (!s.ready) {
+    pc::FarPtr block = pc::CurrentMachine().AllocData(kNameBufferSize + kPacketSize);
+    s.buffer = block;
+    s.packet = At(block, kNameBufferSize);
+    s.ready = true;
+  }
+  return s;
 }
 
 pc::InterruptRegistersEx Call(int function, const pc::FarPtr* dsdx = nullptr) {

@@ -10,18 +10,9 @@ namespace kvy {
 namespace {
 
 // Set once the alternate print-screen routine is in place; it stays for the program's run.
-// The machine it was set on is kept with it: a new machine (tests make one after another in one
-// process) starts as a program does, with the flag at 0.
-struct AltPrintScreen {
-  uint64_t machine = 0;
-  uint8_t flag = 0;
-} alt_print_screen;
+pc::RunStatic<uint8_t> alt_print_screen;
 
-uint8_t& AltPrintScreenFlag() {
-  const uint64_t serial = pc::CurrentMachine().serial();
-  if (alt_print_screen.machine != serial) alt_print_screen = {serial, 0};
-  return alt_print_screen.flag;
-}
+uint8_t& AltPrintScreenFlag() { return alt_print_screen.get(); }
 
 // Bits of the status byte that mean the printer cannot take output: time-out, the two reserved
 // bits, I/O error and out of paper.
