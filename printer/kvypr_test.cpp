@@ -194,6 +194,54 @@ TEST(PrinterMainMenu, AfterTheDosShellRow25StaysBlank) {
   EXPECT_NE(t.Row(2).find("March 14 1991"), std::string::npos);
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(t.Row(row), Blanks(80)) << row;
   EXPECT_EQ(t.Attr(25, 1), 0x1E);
+
+  // Print File and View File draw it again once they are done.
+  for (char title : {'p', 'v'}) {
+    PrinterMachine again;
+    again.script().AltKey('d').AltKey(title).Type("\r").Wait(3);
+    ASSERT_EQ(again.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted) << title;
+    EXPECT_EQ(again.t().Row(25).substr(0, 11), kIdLine) << title;
+    for (int row = 3; row <= 24; ++row) EXPECT_EQ(again.t().Row(row), Blanks(80)) << title << row;
+  }
+}
+
+// Each item of Print Spooler runs its own operation, and the pull-down then reopens on
+// Print Spooler.
+TEST(PrinterMainMenu, EachSpoolerItemRunsItsOperation) {
+  struct Case {
+    char key;
+    int row;
+    std::string text;
+    std::function<void(Script&)> finish;  // what ends the operation
+  };
+  auto wait = [](Script& s) { s.Wait(3); };
+  auto enter = [](Script& s) { s.Type("\r").Wait(3); };
+  const Case cases[] = {
+      {'a', 4, "What is the full path\\filename of the file to add?", enter},
+      {'c', 4, "PRINT.COM is installed.", wait},
+      {'d', 4, "Enter the filespec to delete.", enter},
+      {'f', 4, "All files have been flushed from the print queue.", wait},
+      {'l', 4, "PRINT SPOOLER SUSPENDED.", [](Script& s) { s.Type("x"); }},
+      {'s', 4, "Printing has been restarted.", wait},
+      {'u', 6, "Printing has been suspended.", wait},
+  };
+  for (const Case& c : cases) {
+    const int column = (80 - int(c.text.size())) / 2 + 1;
+    {
+      PrinterMachine pm;
+      pm.script().AltKey('s').Type(std::string(1, c.key));
+      ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted) << c.key;
+      EXPECT_EQ(pm.t().Text(c.row, column, int(c.text.size())), c.text) << c.key;
+    }
+    PrinterMachine pm;
+    pm.script().AltKey('s').Type(std::string(1, c.key));
+    c.finish(pm.script());
+    pm.script().AltDown();
+    ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted) << c.key;
+    // Print Spooler's cells are columns 44 to 58.
+    EXPECT_EQ(pm.t().Attr(1, 50), 0x07) << c.key;
+    EXPECT_EQ(pm.t().Attr(1, 2), 0x70) << c.key;
+  }
 }
 
 TEST(PrinterMainMenu, SwitchesSetRowsAndTheEnginesMouse) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "lib/pulldown.h"
@@ -403,6 +404,58 @@ TEST(PrinterPanel, PointerAfterPrintFile) {
     // The work area is blue again and the identification line is not drawn anew.
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(pm.t().Row(row), Blanks(80)) << c.name << row;
     EXPECT_EQ(pm.t().Attr(12, 40), 0x1E) << c.name;
+  }
+}
+
+// Print File, View File and Port sit on different items and titles in each panel; each must
+// open its own question.
+TEST(PrinterPanel, FileAndPortItemsOpenTheirOwnQuestion) {
+  const std::string print = "What file do you wish to print?", view = "What file do you wish to view?",
+                    port = "What printer port are you currently using? ";
+  struct Case {
+    const char* name;
+    void (*panel)();
+    std::function<void(Script&)> keys;
+    const std::string& question;
+  };
+  auto alt = [](char title, const char* item = "") {
+    return [=](Script& s) { s.AltKey(title).Type(item); };
+  };
+  const Case cases[] = {
+      {"Alps Print File", Alps24PinPanel, alt('1', "t"), print},
+      {"Alps View File", Alps24PinPanel, alt('1', "v"), view},
+      {"Alps Port", Alps24PinPanel, alt('o'), port},
+      {"Epson Print File", Epson24PinPanel, alt('1', "t"), print},
+      {"Epson View File", Epson24PinPanel, alt('1', "v"), view},
+      {"Epson Port", Epson24PinPanel, alt('o'), port},
+      {"Citizen Print File", Citizen120DPanel, alt('1', "t"), print},
+      {"Citizen View File", Citizen120DPanel, alt('1', "v"), view},
+      {"Citizen Port", Citizen120DPanel, alt('o'), port},
+      {"NEC Print File", Nec24PinPanel, alt('1', "t"), print},
+      {"NEC View File", Nec24PinPanel, alt('1', "v"), view},
+      {"NEC Port", Nec24PinPanel, alt('o'), port},
+      {"C.Itoh Print File", CItoh8510Panel, alt('r'), print},
+      {"C.Itoh View File", CItoh8510Panel, alt('v'), view},
+      {"C.Itoh Port", CItoh8510Panel, alt('o'), port},
+      {"IBM Print File", IbmProprinterPanel, alt('i', "r"), print},
+      {"IBM View File", IbmProprinterPanel, alt('i', "v"), view},
+      {"IBM Port", IbmProprinterPanel, alt('o'), port},
+      {"Okidata Print File", Okidata8283Panel, alt('f', "p"), print},
+      {"Okidata View File", Okidata8283Panel, alt('v'), view},
+      // P opens Page Length, so Port is reached from its neighbour Exit.
+      {"Okidata Port", Okidata8283Panel,
+       [](Script& s) { s.AltKey('x').Key(pc::scan::kLeft).Type("\r"); }, port},
+  };
+  for (const Case& c : cases) {
+    PrinterMachine pm;
+    c.keys(pm.script());
+    RunResult r = pm.t().Run(c.panel);
+    ASSERT_EQ(r.how, RunResult::How::Exhausted) << c.name << ": " << r.message;
+    const int row = &c.question == &port ? 4 : 5;
+    const int column = &c.question == &view ? 25 : (80 - int(c.question.size())) / 2 + 1;
+    EXPECT_EQ(pm.t().Text(row, column, int(c.question.size())), c.question) << c.name;
+    EXPECT_FALSE(pm.t().machine().mouse().pointer_visible()) << c.name;
+    EXPECT_EQ(pm.Printed(), "") << c.name;
   }
 }
 
