@@ -5,8 +5,10 @@
 namespace kvy {
 
 void CenterText(const std::string& text, int& row) {
-  // A text longer than 80 characters would start left of column 1: the runtime refuses it.
-  int column = int((80 - int(text.size())) / 2) + 1;
+  // INT rounds down, also below zero: a text longer than 80 characters starts left of column 1,
+  // and the runtime refuses it rather than letting it run over onto the next row.
+  const int spare = 80 - int(text.size());
+  const int column = (spare >= 0 ? spare / 2 : -((1 - spare) / 2)) + 1;
   pc::Locate(row, column, 0);
   pc::Print(text);
 }
