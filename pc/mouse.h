@@ -42,7 +42,8 @@ class Mouse {
   Machine& m_;
   bool installed_;
   int show_count_ = -1;  // 0 = shown; never above 0
-  int x_ = 0, y_ = 0;    // pixels
+  // Pixels. The driver resets itself when it loads: the pointer starts in the middle.
+  int x_ = 39 * 8, y_ = 12 * 8;
   int buttons_ = 0;
   int press_count_[3] = {}, release_count_[3] = {};
   int press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
