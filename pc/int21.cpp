@@ -302,7 +302,9 @@ uint16_t Dos::Write(uint16_t handle, std::string_view bytes, size_t& written) {
   if (h.device != Device::None) {
     uint16_t err;
     DeviceWrite(h.device, bytes, written, err);
-    return written ? 0 : err;
+    // A printer that fails part of the way is the printer's error, not a short count, which
+    // callers take for a full disk.
+    return err;
   }
   h.written = true;
   if (bytes.empty()) {
