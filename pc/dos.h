@@ -100,6 +100,10 @@ class Dos {
   std::array<FileChannel, kChannels + 1> channels_{};
   StartHook start_hook_;
   std::string con_pending_;
+  // The scan code still owed after functions 06h-08h returned the 00h of an extended key.
+  // DOS keeps it here rather than in the type-ahead buffer, so that keys typed after the
+  // extended one cannot come between its two halves.
+  std::optional<uint8_t> con_scan_;
 };
 
 }  // namespace pc

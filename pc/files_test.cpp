@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "pc/errors.h"
+#include "pc/machine.h"
+#include "pc/printers.h"
 #include "pc/root.h"
 #include "pc/testing/harness.h"
 
@@ -192,6 +194,29 @@ TEST_F(FilesTest, AFullDiskIsDiskFull) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(message, "Disk full");
+}
+
+// The printer as a file: a fault in the middle of a line ends the program with the printer's
+// message, not with a full disk.
+TEST_F(FilesTest, APrinterFaultOnThePrinterDeviceEndsWithThePrintersMessage) {
+  struct Case {
+    PrinterStatusKind fault;
+    const char* message;
+  } cases[] = {
+      {PrinterStatusKind::PaperOut, "Out of paper"},
+      {PrinterStatusKind::Fault, "Device fault"},
+      {PrinterStatusKind::Timeout, "Device timeout"},
+  };
+  for (const auto& c : cases) {
+    ParallelPort* lpt = t_->machine().printers().adapter(0x378);
+    lpt->SetStatus(PrinterStatusKind::Ready);
+    lpt->SetStatus(c.fault, 3);
+    Open("PRN", FileMode::Output, 1);
+    EXPECT_EQ(ErrorOf([] { PrintFile(1, "hello"); }), c.message);
+    CloseAll();
+  }
+  std::ifstream in(root_ / "printers" / "378.prn", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "helhelhel");
 }
 
 TEST_F(FilesTest, KillTakesWildcardsAndSparesOpenFiles) {

@@ -302,7 +302,9 @@ uint16_t Dos::Write(uint16_t handle, std::string_view bytes, size_t& written) {
   if (h.device != Device::None) {
     uint16_t err;
     DeviceWrite(h.device, bytes, written, err);
-    return written ? 0 : err;
+    // A printer that fails part of the way is the printer's error, not a short count, which
+    // callers take for a full disk.
+    return err;
   }
   h.written = true;
   if (bytes.empty()) {
@@ -560,9 +562,13 @@ void Dos::Interrupt21(Regs& r) {
     case 0x06:
       if (r.dl() != 0xFF) {
         ConsoleWriteRaw(std::string(1, char(r.dl())));
+      } else if (con_scan_) {
+        r.set_al(*con_scan_);
+        con_scan_.reset();
+        r.set_zero(false);
       } else if (auto w = kb.PopWord()) {
-        r.set_al(uint8_t(*w) ? uint8_t(*w) : 0);
-        if (uint8_t(*w) == 0) kb.PushWord(uint16_t(*w >> 8));  // the scan code follows
+        r.set_al(uint8_t(*w));
+        if (uint8_t(*w) == 0) con_scan_ = uint8_t(*w >> 8);  // the scan code follows
         r.set_zero(false);
       } else {
         r.set_al(0);
@@ -572,9 +578,14 @@ void Dos::Interrupt21(Regs& r) {
       break;
     case 0x07:
     case 0x08: {
+      if (con_scan_) {
+        r.set_al(*con_scan_);
+        con_scan_.reset();
+        break;
+      }
       uint16_t w = kb.WaitWord();
       r.set_al(uint8_t(w));
-      if (uint8_t(w) == 0) kb.PushWord(uint16_t(w >> 8));
+      if (uint8_t(w) == 0) con_scan_ = uint8_t(w >> 8);
       break;
     }
     case 0x09: {
@@ -583,7 +594,7 @@ void Dos::Interrupt21(Regs& r) {
       break;
     }
     case 0x0B:
-      if (kb.Empty()) {
+      if (kb.Empty() && !con_scan_) {
         r.set_al(0x00);
         m_.IdlePoll();
       } else {
@@ -593,6 +604,7 @@ void Dos::Interrupt21(Regs& r) {
       break;
     case 0x0C:
       kb.Flush();
+      con_scan_.reset();
       if (r.al() == 0x01 || r.al() == 0x06 || r.al() == 0x07 || r.al() == 0x08 || r.al() == 0x0A) {
         uint16_t keep = r.ax;
         r.set_ah(r.al());

@@ -506,6 +506,31 @@ TEST_F(DosTest, SetDateAndTimeMoveTheMachineClockOnly) {
   EXPECT_EQ(Call(0x2A00).cx, 2099);
 }
 
+// The date a program set holds for the next program on the machine; a damaged record of it
+// leaves the host's date, however large the number it holds.
+TEST_F(DosTest, TheSetDateOutlivesTheProgramAndADamagedRecordIsIgnored) {
+  Regs d;
+  d.ax = 0x2B00;
+  d.cx = 2024;
+  d.dx = (6 << 8) | 1;
+  m().Interrupt(0x21, d);
+  ASSERT_EQ(d.al(), 0);
+  t_.reset();
+  t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
+  Regs g = Call(0x2A00);
+  EXPECT_EQ(g.cx, 2024);
+  EXPECT_EQ(g.dh(), 6);
+  EXPECT_EQ(g.dl(), 1);
+  for (const char* damaged : {"9000000000000000000\n", "9223372036854775000\n",
+                              "-9000000000000000000\n", "99999999999999999999\n", "soon\n", ""}) {
+    t_.reset();
+    std::ofstream(root_ / "state" / "clock", std::ios::trunc) << damaged;
+    t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
+    EXPECT_EQ(Call(0x2A00).cx, 1991) << damaged;
+    EXPECT_EQ(Call(0x2C00).ch(), 10) << damaged;
+  }
+}
+
 TEST_F(DosTest, HostFileUsesTheMapping) {
   Put("T/Spool.Txt", "x");
   auto p = m().dos().HostFile("c:\\t\\SPOOL.TXT");

@@ -89,6 +89,38 @@ TEST(Keyboard, OneKeySplitsExtendedKeys) {
   EXPECT_EQ(c, "x");
 }
 
+// DOS hands an extended key over as 00h and then its scan code, even when more keys were
+// typed behind it; a flush (function 0Ch) drops the owed half too.
+TEST(Keyboard, DosKeyInputKeepsAnExtendedKeysTwoHalvesTogether) {
+  TestMachine t;
+  Keyboard& kb = t.machine().keyboard();
+  auto dos = [](uint16_t ax, uint16_t dx = 0) {
+    InterruptRegisters r;
+    r.ax = ax;
+    r.dx = dx;
+    CallInterrupt(0x21, r, r);
+    return r;
+  };
+  kb.Press(scan::kF1, 0);
+  kb.Press(0x1E, 'a');
+  kb.Press(scan::kDown, 0);
+  std::string got;
+  for (uint16_t ax : {0x0700, 0x0700, 0x0600, 0x0800, 0x0600}) {
+    got += char(dos(ax, 0xFF).ax & 0xFF);
+    if (got.size() == 4) {
+      EXPECT_EQ(dos(0x0B00).ax & 0xFF, 0xFF);  // the owed half is waiting
+    }
+  }
+  EXPECT_EQ(got, std::string("\0\x3B" "a" "\0\x50", 5));
+  EXPECT_EQ(dos(0x0B00).ax & 0xFF, 0x00);
+  kb.Press(scan::kUp, 0);
+  EXPECT_EQ(dos(0x0700).ax & 0xFF, 0);
+  dos(0x0C00);
+  EXPECT_EQ(dos(0x0B00).ax & 0xFF, 0x00);
+  kb.Press(0x30, 'b');
+  EXPECT_EQ(dos(0x0700).ax & 0xFF, 'b');
+}
+
 TEST(Keyboard, WaitingForAKeyThatNeverComesEndsTheScript) {
   TestMachine t;
   auto res = t.Run([] { OneKey(); });

@@ -16,12 +16,18 @@ uint64_t g_machines_made = 0;
 constexpr uint32_t kTicksLinear = 0x400 + bda::kTicks;
 constexpr uint32_t kFlagsLinear = 0x400 + bda::kKbdFlags;
 
-int64_t ParseOffset(const std::optional<std::string>& s) {
-  if (!s) return 0;
+// The offset a set date or time left in the machine state. DOS dates run from 1980 to 2099, so
+// no offset a program set spans more than a few centuries; a damaged record that claims more
+// would carry the clock past what it can count, and the machine keeps the host's time instead.
+std::optional<int64_t> ParseOffset(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  constexpr int64_t kLimit = int64_t(400) * 366 * kMicrosPerDay;
   try {
-    return std::stoll(*s);
+    int64_t v = std::stoll(*s);
+    if (v < -kLimit || v > kLimit) return std::nullopt;
+    return v;
   } catch (...) {
-    return 0;
+    return std::nullopt;
   }
 }
 }  // namespace
@@ -37,7 +43,7 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
       keyboard_(*this),
       mouse_(*this, config_.mouse),
       speaker_(*this) {
-  time_offset_ = ParseOffset(state_.Read("clock"));
+  time_offset_ = ParseOffset(state_.Read("clock")).value_or(0);
   PowerOnBda();
   video_.SetTextMode(25);
   console_ = std::make_unique<Console>();
@@ -159,6 +165,11 @@ void Machine::SetDateTimeOffset(int64_t micros) {
   state_.Write("clock", std::to_string(micros) + "\n");
   last_day_ = 0;
   SyncTicks();
+}
+
+void Machine::ReloadDateTimeOffset() {
+  auto offset = ParseOffset(state_.Read("clock"));
+  if (offset && *offset != time_offset_) SetDateTimeOffset(*offset);
 }
 
 void Machine::IdlePoll() {

@@ -70,6 +70,8 @@ class Machine {
   DateTime Now();
   uint32_t TicksSinceMidnight();
   void SetDateTimeOffset(int64_t micros);  // written through to the machine state
+  // Takes up the offset another program on this machine may have set meanwhile.
+  void ReloadDateTimeOffset();
   int64_t date_time_offset() const { return time_offset_; }
   // Brings 0040h:006Ch (and the midnight flag) up to the clock.
   void SyncTicks();

@@ -17,9 +17,35 @@ void Mouse::MoveTo(int column, int row) {
   m_.video().Touch();
 }
 
+bool Mouse::Waiting(int button) const {
+  for (const Pending& p : pending_)
+    if (p.button == button) return true;
+  return false;
+}
+
 void Mouse::Press(int button) {
   if (button < 0 || button > 2) return;
   ApplyPending();
+  // A second click before the program looked: its press waits for the first one's release.
+  if (Waiting(button)) {
+    pending_.push_back({button, true});
+    return;
+  }
+  ApplyPress(button);
+}
+
+void Mouse::Release(int button) {
+  if (button < 0 || button > 2) return;
+  if (press_unseen_[button] || Waiting(button)) {
+    // The press has not been seen by a position call yet: hold the release back, so that a
+    // program that polls the buttons sees every click.
+    pending_.push_back({button, false});
+    return;
+  }
+  ApplyRelease(button);
+}
+
+void Mouse::ApplyPress(int button) {
   if (buttons_ & (1 << button)) return;
   buttons_ |= 1 << button;
   ++press_count_[button];
@@ -29,16 +55,10 @@ void Mouse::Press(int button) {
   m_.Activity();
 }
 
-void Mouse::Release(int button) {
-  if (button < 0 || button > 2) return;
-  if (press_unseen_[button]) {
-    // The press has not been seen by a position call yet: hold the release back, so that a
-    // program that polls the buttons sees every click.
-    pending_releases_.push_back(button);
-    return;
-  }
+void Mouse::ApplyRelease(int button) {
   if (!(buttons_ & (1 << button))) return;
   buttons_ &= ~(1 << button);
+  release_unseen_[button] = true;
   ++release_count_[button];
   release_x_[button] = x_;
   release_y_[button] = y_;
@@ -46,11 +66,19 @@ void Mouse::Release(int button) {
 }
 
 void Mouse::ApplyPending() {
-  while (!pending_releases_.empty()) {
-    int b = pending_releases_.front();
-    if (press_unseen_[b]) break;
-    pending_releases_.pop_front();
-    Release(b);
+  // Each button's events keep their order; a release stops its button's queue until a
+  // position call has seen the press before it, and a press until one has seen the release.
+  bool blocked[3] = {};
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const int b = it->button;
+    if (blocked[b] || (it->press ? release_unseen_[b] : press_unseen_[b])) {
+      blocked[b] = true;
+      ++it;
+      continue;
+    }
+    if (it->press) ApplyPress(b);
+    else ApplyRelease(b);
+    it = pending_.erase(it);
   }
 }
 
@@ -87,7 +115,8 @@ void Mouse::Interrupt33(Regs& r) {
         r.cx = uint16_t(x_);
         r.dx = uint16_t(y_);
         for (bool& u : press_unseen_) u = false;
-        if (pending_releases_.empty()) m_.IdlePoll();
+        for (bool& u : release_unseen_) u = false;
+        if (pending_.empty()) m_.IdlePoll();
         ApplyPending();
         break;
       }

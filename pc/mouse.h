@@ -38,6 +38,9 @@ class Mouse {
 
  private:
   void ApplyPending();
+  bool Waiting(int button) const;
+  void ApplyPress(int button);
+  void ApplyRelease(int button);
 
   Machine& m_;
   bool installed_;
@@ -47,9 +50,16 @@ class Mouse {
   int buttons_ = 0;
   int press_count_[3] = {}, release_count_[3] = {};
   int press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
-  // A release waits here until a function 3 call has seen the press it ends.
+  // A release waits here until a function 3 call has seen the press it ends; a press that
+  // comes after a waiting release of its button waits behind it, until a function 3 call has
+  // seen that release too.
+  struct Pending {
+    int button;
+    bool press;
+  };
   bool press_unseen_[3] = {};
-  std::deque<int> pending_releases_;
+  bool release_unseen_[3] = {};
+  std::deque<Pending> pending_;
   std::vector<MouseCallRecord> log_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "pc/testing/harness.h"
 
 namespace pc {
@@ -56,6 +58,28 @@ TEST(MouseDriver, PositionsInPixelsAndCounters) {
   EXPECT_EQ(MouseFn(6, 1).bx, 1);
   EXPECT_EQ(MouseFn(6, 1).bx, 0);
   EXPECT_EQ(t.machine().mouse().log().size(), 9u);
+}
+
+TEST(MouseDriver, ADoubleClickBeforeThePollIsSeenAsTwoClicks) {
+  TestMachine t;
+  pc::Mouse& m = t.machine().mouse();
+  m.Press(0);
+  m.Release(0);
+  m.Press(0);
+  m.Release(0);
+  std::vector<int> seen;
+  for (int i = 0; i < 5; ++i) seen.push_back(MouseFn(3).bx);
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 0, 0}));
+  EXPECT_EQ(MouseFn(5, 0).bx, 2);
+  EXPECT_EQ(MouseFn(6, 0).bx, 2);
+  // A click of another button goes its own way meanwhile.
+  m.Press(0);
+  m.Release(0);
+  m.Press(1);
+  m.Press(0);
+  EXPECT_EQ(MouseFn(3).bx, 3);
+  EXPECT_EQ(MouseFn(3).bx, 2);
+  EXPECT_EQ(MouseFn(3).bx, 3);
 }
 
 TEST(MouseDriver, WithoutADriverEveryCallIsHarmless) {

@@ -41,17 +41,6 @@ std::string WithExtension(const std::string& dos_path) {
   return last.find('.') == std::string::npos ? dos_path + ".EXE" : dos_path;
 }
 
-void ReloadClock(Machine& m) {
-  // A program run meanwhile may have set the date or time.
-  auto s = m.state().Read("clock");
-  if (!s) return;
-  try {
-    int64_t offset = std::stoll(*s);
-    if (offset != m.date_time_offset()) m.SetDateTimeOffset(offset);
-  } catch (...) {
-  }
-}
-
 int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>& args,
             const fs::path& cwd) {
   if (const auto& hook = m.dos().start_hook()) return hook(program, args);
@@ -96,7 +85,8 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   if (fe) fe->Resume(m);
-  ReloadClock(m);
+  // A program run meanwhile may have set the date or time.
+  m.ReloadDateTimeOffset();
   return status;
 }
 

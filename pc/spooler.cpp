@@ -75,6 +75,9 @@ void Spooler::Load() {
   if (!s) return;
   std::istringstream in(*s);
   std::string line;
+  // A host line belongs to the file line before it; when that one was not taken (the queue
+  // got smaller, or the record was damaged), neither is its host.
+  bool taken = false;
   while (std::getline(in, line)) {
     size_t sp = line.find(' ');
     std::string key = line.substr(0, sp);
@@ -83,8 +86,14 @@ void Spooler::Load() {
       if (key == "frozen") frozen_ = value == "1";
       else if (key == "errors") errors_ = std::max(0, std::stoi(value));
       else if (key == "offset") offset_ = std::max<int64_t>(0, std::stoll(value));
-      else if (key == "file" && queue_.size() < capacity_) queue_.push_back({value, {}});
-      else if (key == "host" && !queue_.empty()) queue_.back().host = value;
+      else if (key == "file") {
+        // Only what a submit would have taken: the name must fit its entry in the image.
+        taken = queue_.size() < capacity_ && !value.empty() && value.size() < kEntrySize &&
+                std::none_of(value.begin(), value.end(), [](char c) { return uint8_t(c) < 0x20; });
+        if (taken) queue_.push_back({value, {}});
+      } else if (key == "host" && taken) {
+        queue_.back().host = value;
+      }
     } catch (...) {
       // A damaged number keeps its default; the rest of the record still counts.
     }

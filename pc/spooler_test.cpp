@@ -196,6 +196,32 @@ TEST(Spooler, AFileInterruptedByTheProgramsEndGoesOnInTheNext) {
   EXPECT_EQ(root.Printed(), a);
 }
 
+// A queue made smaller in machine.conf keeps its first jobs, each with its own file; a name
+// no submit could have made is not taken from a damaged record.
+TEST(Spooler, AQueueReadBackKeepsEachJobWithItsOwnFile) {
+  Root root(Root::Files{{"a.txt", "aaa"}, {"b.txt", "bbb"}, {"c.txt", "ccc"}});
+  {
+    TestMachine t({}, root.dir.path());
+    Int2F(0x04);
+    for (const char* n : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}) EXPECT_FALSE(Int2F(0x01, n).carry);
+  }
+  {
+    MachineConfig small;
+    small.spooler_capacity = 2;
+    TestMachine t(small, root.dir.path());
+    EXPECT_EQ(Frozen(), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
+    Int2F(0x05);
+    RunFor(t, 2);
+    EXPECT_EQ(root.Printed(), "aaabbb");
+  }
+  std::string host = (root.dir.path() / "c" / "a.txt").string();
+  std::ofstream(root.dir.path() / "state" / "spooler", std::ios::trunc)
+      << "frozen 1\nfile " << std::string(100, 'X') << "\nhost " << host << "\nfile C:\\A.TXT\nhost "
+      << host << "\n";
+  TestMachine t({}, root.dir.path());
+  EXPECT_EQ(Frozen(), (std::vector<std::string>{"C:\\A.TXT"}));
+}
+
 TEST(Spooler, PrinterFaultsAreCountedAndNothingIsLostOrDoubled) {
   std::string a(200, 'x');
   a[150] = 'y';
