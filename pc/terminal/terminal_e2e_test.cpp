@@ -86,6 +86,22 @@ TEST(TerminalEndToEnd, RuntimeErrorAndTerminationGiveTheTerminalBack) {
   }
 }
 
+// A program that ends before the terminal has answered the question asked at the start must
+// not leave the answer behind as if the user had typed it for the shell.
+TEST(TerminalEndToEnd, AProgramThatEndsAtOnceLeavesNoTerminalAnswerBehind) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                ShellQuote(KVY_TERMINAL_PROBE) +
+                " quit; before=$(stty -g); stty -icanon -echo min 0 time 5; "
+                "left=$(dd bs=256 count=1 2>/dev/null | od -An -c | tr -d ' \\n'); "
+                "stty \"$before\"; echo \"LEFT[$left]\"");
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("LEFT[", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "PROBE QUIT")) << screen;
+  EXPECT_TRUE(Has(screen, "LEFT[]")) << screen;
+}
+
 TEST(TerminalEndToEnd, TooSmallTerminalSaysSoUntilItGrows) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
