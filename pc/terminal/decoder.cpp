@@ -147,6 +147,11 @@ void Decoder::Expire() {
         CharKey(s == State::Csi ? '[' : 'O', true);
       }
       break;
+    case State::CsiBracket:
+      if (seq_alt_) Key(scan::kEsc, 0x1B, false);
+      CharKey('[', true);
+      CharKey('[', false);
+      break;
     default: break;  // a broken UTF-8 character or mouse report is dropped
   }
 }
@@ -196,6 +201,10 @@ void Decoder::Byte(uint8_t b) {
         State s = state_;
         state_ = State::Ground;
         if (seq_overflow_) return;
+        if (s == State::Csi && b == '[' && seq_.empty()) {
+          state_ = State::CsiBracket;
+          return;
+        }
         if (s == State::Csi && b == 'M' && seq_.empty()) {
           // An old-style mouse report: three raw bytes follow.
           state_ = State::X10Mouse;
@@ -209,6 +218,11 @@ void Decoder::Byte(uint8_t b) {
         state_ = State::Ground;
         Ground(b);
       }
+      return;
+    case State::CsiBracket:
+      state_ = State::Ground;
+      if (b >= 'A' && b <= 'E') FunctionKey(uint8_t(scan::kF1 + (b - 'A')), seq_alt_ ? 1 + kAltBit : 1, 1);
+      else if (b < 0x40 || b > 0x7E) Ground(b);  // not the end of a sequence: read afresh
       return;
     case State::Utf8:
       if ((b & 0xC0) == 0x80) {

@@ -63,6 +63,7 @@ class Decoder {
     Esc,       // ESC: the Esc key, Alt+key, or a sequence to come
     EscEsc,    // ESC ESC: Esc, or an Alt-prefixed sequence (rxvt)
     Csi,       // ESC [ and parameter bytes
+    CsiBracket,  // ESC [ [: the Linux console's F1 to F5 are ESC [ [ A to ESC [ [ E
     Ss3,       // ESC O
     Utf8,      // the first bytes of a UTF-8 character
     X10Mouse,  // ESC [ M and up to three raw bytes of an old mouse report

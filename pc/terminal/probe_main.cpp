@@ -1,6 +1,6 @@
 // A test program for the terminal: it shows what reaches the machine (key words, sightings of
 // the Alt bit, the mouse) so that a test in tmux can read it back. q ends it, e ends it with a
-// runtime error.
+// runtime error; started with QUIT it ends at once, as a program does that only prints.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +27,11 @@ std::string Hex(unsigned v) {
 void Probe() {
   pc::Color(7, 0);
   pc::Cls();
+  if (pc::CommandTail() == "QUIT") {
+    pc::Print("PROBE QUIT");
+    pc::PrintLine();
+    return;
+  }
   Show(1, "PROBE READY PID " + std::to_string(getpid()));
   // Box corners, a double line, the face of 01h and a shade, straight into video memory.
   const uint8_t glyphs[] = {0xC9, 0xCD, 0xBB, 0x01, 0xB0};

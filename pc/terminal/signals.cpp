@@ -10,7 +10,8 @@ namespace pc::terminal_signals {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                            SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kMaxSignal = 64;
 
 struct sigaction g_old[kMaxSignal];
@@ -58,7 +59,11 @@ void Handler(int sig) {
       if (g_termination) Fatal(sig);
       else g_termination = sig;
       break;
+    case SIGQUIT:
     case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
     case SIGABRT: Fatal(sig); break;
     case SIGTSTP:
       if (!g_child) g_stop = 1;

@@ -1,5 +1,6 @@
-// Signals while the terminal is ours. Fatal ones (SIGSEGV, SIGABRT, a second SIGINT, SIGTERM
-// or SIGHUP) give the terminal back at once from the handler; the rest only leave a note that
+// Signals while the terminal is ours. Fatal ones (SIGQUIT, the crashes SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL and SIGABRT, a second SIGINT, SIGTERM or SIGHUP) give the terminal back at once from
+// the handler; the rest only leave a note that
 // the front end picks up at its next poll, so that the program can stop in good order.
 #pragma once
 #include <string_view>

@@ -142,7 +142,10 @@ void TerminalFrontEnd::Enter() {
 void TerminalFrontEnd::Shutdown() {
   if (!started_) return;
   started_ = false;
-  if (!suspended_) Leave();
+  if (!suspended_) {
+    AwaitAnswer(false);
+    Leave();
+  }
   suspended_ = false;
   delscreen(screen_);
   screen_ = nullptr;
@@ -154,6 +157,7 @@ void TerminalFrontEnd::Shutdown() {
 
 void TerminalFrontEnd::Suspend(Machine& m) {
   if (!started_ || suspended_) return;
+  AwaitAnswer(true);
   Leave();
   suspended_ = true;
   terminal_signals::SetChildHasTerminal(true);
@@ -227,6 +231,32 @@ void TerminalFrontEnd::ReadInput(int64_t timeout_micros) {
   for (const InputEvent& e : decoder_.Take()) Route(e);
 }
 
+// A program that ends (or hands the terminal to another) soon after it started may do so before
+// the terminal has answered the kitty question: the answer would then reach the shell as typed
+// text. It is read here, for a short time at most. Keys read with it are kept for the program
+// when it will go on, and are dropped when it ends, as a PC drops the keys it never read.
+void TerminalFrontEnd::AwaitAnswer(bool keep_input) {
+  int64_t limit = NowMicros() + kAnswerWaitMicros;
+  while (!answered_) {
+    int64_t left = limit - NowMicros();
+    if (left <= 0) return;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+    int r = ppoll(&p, 1, &ts, nullptr);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    char buf[4096];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    decoder_.Feed(std::string_view(buf, size_t(n)), NowMicros());
+    for (const InputEvent& e : decoder_.Take()) {
+      if (keep_input) Route(e);
+      else if (e.kind == InputEvent::Kind::DeviceAttributes) answered_ = true;
+    }
+  }
+}
+
 void TerminalFrontEnd::Route(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::KittyFlags:
@@ -237,7 +267,10 @@ void TerminalFrontEnd::Route(const InputEvent& e) {
         Arm();
       }
       return;
-    case InputEvent::Kind::DeviceAttributes: kitty_decided_ = true; return;
+    case InputEvent::Kind::DeviceAttributes:
+      kitty_decided_ = true;
+      answered_ = true;
+      return;
     default: feed_.Push(e); return;
   }
 }

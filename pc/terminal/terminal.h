@@ -28,6 +28,9 @@ class TerminalFrontEnd : public FrontEnd {
   static constexpr int64_t kFrameMicros = 16667;  // at most about 60 pictures a second
   // How long a program that keeps finding no input sleeps on the terminal at a time.
   static constexpr int64_t kWaitMicros = 40000;
+  // How long the terminal is given, before it is handed back, to answer the question asked
+  // when it was taken.
+  static constexpr int64_t kAnswerWaitMicros = 200000;
 
   TerminalFrontEnd() = default;
   ~TerminalFrontEnd() override;
@@ -58,6 +61,7 @@ class TerminalFrontEnd : public FrontEnd {
   };
 
   void ReadInput(int64_t timeout_micros);
+  void AwaitAnswer(bool keep_input);
   void Route(const InputEvent& e);
   void HandleNotes();
   bool Dirty(Machine& m) const;
@@ -83,6 +87,7 @@ class TerminalFrontEnd : public FrontEnd {
   InputFeed feed_;
   bool kitty_on_ = false;
   bool kitty_decided_ = false;
+  bool answered_ = false;  // the device attributes, which end the terminal's answer, have come
   int64_t last_read_ = 0;
 
   int colors_ = 0;

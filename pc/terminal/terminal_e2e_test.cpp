@@ -75,15 +75,43 @@ TEST(TerminalEndToEnd, RuntimeErrorAndTerminationGiveTheTerminalBack) {
     ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
     EXPECT_TRUE(Has(screen, "Device fault")) << screen;
   }
-  {
+  // The ones that ask the program to stop, and the ones a crash raises. After a crash the
+  // handler that was there before ours has the last word: under a sanitizer that is the
+  // sanitizer's report and its own exit status.
+  const struct {
+    int sig;
+    bool crash;
+  } kSignals[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false},
+                  {SIGSEGV, true},  {SIGFPE, true},  {SIGBUS, true}};
+  for (const auto& c : kSignals) {
     TmuxSession s(ProbeCommand(dir));
     ASSERT_TRUE(s.WaitFor("PROBE READY PID ", &screen)) << screen;
     size_t at = screen.find("PID ") + 4;
     int pid = std::stoi(screen.substr(at));
     ASSERT_GT(pid, 1);
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(s.WaitFor("RESTORED 143", &screen)) << screen;
+    kill(pid, c.sig);
+    ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return Has(t, "RESTORED ") || Has(t, "MODES CHANGED "); },
+                            &screen))
+        << "signal " << c.sig << "\n" << screen;
+    EXPECT_TRUE(Has(screen, c.crash ? "RESTORED " : "RESTORED " + std::to_string(128 + c.sig)))
+        << "signal " << c.sig << "\n" << screen;
   }
+}
+
+// A program that ends before the terminal has answered the question asked at the start must
+// not leave the answer behind as if the user had typed it for the shell.
+TEST(TerminalEndToEnd, AProgramThatEndsAtOnceLeavesNoTerminalAnswerBehind) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                ShellQuote(KVY_TERMINAL_PROBE) +
+                " quit; before=$(stty -g); stty -icanon -echo min 0 time 5; "
+                "left=$(dd bs=256 count=1 2>/dev/null | od -An -c | tr -d ' \\n'); "
+                "stty \"$before\"; echo \"LEFT[$left]\"");
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("LEFT[", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "PROBE QUIT")) << screen;
+  EXPECT_TRUE(Has(screen, "LEFT[]")) << screen;
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalSaysSoUntilItGrows) {
