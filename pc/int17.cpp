@@ -63,6 +63,9 @@ ParallelPort* Printers::AdapterOf(int unit) {
 }
 
 uint8_t Printers::PrintByte(int unit, uint8_t byte) {
+  // A slow printer can hold the program for long stretches without it looking for input: let
+  // the screen keep up with what it shows meanwhile.
+  if (m_.frontend()) m_.frontend()->Present(m_);
   ParallelPort* p = AdapterOf(unit);
   return p ? p->Print(byte) : lpt_status::kTimeout;
 }

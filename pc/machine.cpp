@@ -94,10 +94,14 @@ uint8_t Machine::Peek(uint16_t seg, uint16_t off) {
 
 void Machine::Poke(uint16_t seg, uint16_t off, uint8_t value) {
   uint32_t lin = Memory::Linear(seg, off);
+  const bool changed = memory_->Read8(lin) != value;
   memory_->Write8(lin, value);
   constexpr uint32_t kPrinterTableLinear = 0x400 + bda::kPrinterTable;
   if (lin >= kPrinterTableLinear && lin < kPrinterTableLinear + 8) printers_->TableWritten();
-  if (lin >= Memory::Linear(video_.segment(), 0) && lin < Memory::Linear(video_.segment(), 0) + 0x8000)
+  // The screen counts as changed only when a byte of it does: the tools rewrite their clock line
+  // on every pass, mostly with what is already there.
+  if (changed && lin >= Memory::Linear(video_.segment(), 0) &&
+      lin < Memory::Linear(video_.segment(), 0) + 0x8000)
     video_.Touch();
 }
 

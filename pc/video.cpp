@@ -49,6 +49,7 @@ int Video::columns() const {
 int Video::cursor_row() const { return m_.memory().Get8(kSeg, bda::kCursorPos + 1); }
 int Video::cursor_col() const { return m_.memory().Get8(kSeg, bda::kCursorPos); }
 void Video::SetCursor(int row, int col) {
+  if (row == cursor_row() && col == cursor_col()) return;
   m_.memory().Set8(kSeg, bda::kCursorPos, uint8_t(col));
   m_.memory().Set8(kSeg, bda::kCursorPos + 1, uint8_t(row));
   Touch();
@@ -57,6 +58,7 @@ uint8_t Video::cursor_start() const { return m_.memory().Get8(kSeg, bda::kCursor
 uint8_t Video::cursor_end() const { return m_.memory().Get8(kSeg, bda::kCursorShape); }
 bool Video::cursor_visible() const { return (cursor_start() & 0x60) != 0x20; }
 void Video::SetCursorShape(uint8_t start, uint8_t end) {
+  if (start == cursor_start() && end == cursor_end()) return;
   m_.memory().Set8(kSeg, bda::kCursorShape, end);
   m_.memory().Set8(kSeg, bda::kCursorShape + 1, start);
   Touch();
@@ -70,7 +72,10 @@ uint8_t Video::AttrAt(int row, int col) const {
 }
 void Video::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
   if (row < 0 || row >= 50 || col < 0 || col >= 80) return;
-  m_.memory().Set16(segment(), uint16_t((row * 80 + col) * 2), uint16_t(ch | (attr << 8)));
+  const uint16_t offset = uint16_t((row * 80 + col) * 2);
+  const uint16_t cell = uint16_t(ch | (attr << 8));
+  if (m_.memory().Get16(segment(), offset) == cell) return;
+  m_.memory().Set16(segment(), offset, cell);
   Touch();
 }
 

@@ -104,6 +104,23 @@ TEST(Video, BiosScrollAndCursor) {
   EXPECT_TRUE(t.machine().video().cursor_visible());
 }
 
+// The front end redraws only when something it shows has changed: rewriting a cell, the cursor
+// or its shape with what is already there changes nothing.
+TEST(Video, RewritingWhatIsThereIsNoChange) {
+  TestMachine t;
+  Video& v = t.machine().video();
+  Locate(2, 1);
+  Print("12:30:05 pm");
+  uint64_t g = v.generation();
+  for (int c = 0; c < 11; ++c) v.PutCell(1, c, v.CharAt(1, c), v.AttrAt(1, c));
+  Poke(0xB800, 0, Peek(0xB800, 0));
+  v.SetCursorShape(v.cursor_start(), v.cursor_end());
+  v.SetCursor(v.cursor_row(), v.cursor_col());
+  EXPECT_EQ(v.generation(), g);
+  v.PutCell(1, 7, '6', v.AttrAt(1, 7));
+  EXPECT_GT(v.generation(), g);
+}
+
 TEST(Memory, AddressesWrapInsideTheMegabyte) {
   TestMachine t;
   Poke(0xFFFF, 0x0010, 0x5A);  // FFFF:0010 is linear 100000h, which wraps to 0

@@ -325,7 +325,7 @@ void TerminalFrontEnd::Sleep(Machine& m, int64_t micros) {
 
 void TerminalFrontEnd::Present(Machine& m) {
   if (!started_ || suspended_) return;
-  if (Dirty(m)) Render(m);
+  if (Dirty(m) && NowMicros() - last_render_ >= kFrameMicros) Render(m);
 }
 
 void TerminalFrontEnd::Bell(Machine&) {
