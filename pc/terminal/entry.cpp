@@ -19,44 +19,6 @@
 
 namespace pc {
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
-// What a program printed stays on the screen when it ends, as on a PC: the rows down to the
-// cursor go onto the terminal's own screen once the program's is gone. A program that cleared
-// the screen before it ended leaves nothing.
-void LeaveText(Machine& m) {
-  Video& v = m.video();
-  int last = std::min(v.cursor_row(), v.rows() - 1);
-  if (v.cursor_col() == 0) --last;
-  std::string out;
-  for (int r = 0; r <= last; ++r) {
-    std::string line;
-    for (int c = 0; c < 80; ++c) AppendUtf8(line, Cp437ToUnicode(v.CharAt(r, c)));
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
-  // Leading empty rows are the screen's, not the program's.
-  size_t first = out.find_first_not_of('\n');
-  if (first == std::string::npos) return;
-  std::fputs(out.c_str() + first, stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
 int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   std::filesystem::path root;
   MachineConfig config;
@@ -115,7 +77,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   }
   terminal.Shutdown();
   if (machine) machine->set_frontend(nullptr);
-  if (leave_text && machine) LeaveText(*machine);
+  if (leave_text && machine) LeaveScreenText(*machine);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
 
   if (signal_number != 0) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -17,6 +18,7 @@
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "pc/terminal/cell_look.h"
+#include "pc/terminal/cp437.h"
 #include "pc/terminal/signals.h"
 
 // Last: the library's macros (move, erase, refresh ...) must not reach the machine's headers.
@@ -65,6 +67,41 @@ constexpr short kAnsiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CY
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
+
+static void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+// What a program printed stays on the screen when it ends or hands the terminal to a shell, as
+// on a PC: the rows down to the cursor go onto the terminal's own screen once the program's is
+// gone. A program that cleared the screen leaves nothing.
+void LeaveScreenText(Machine& m) {
+  Video& v = m.video();
+  int last = std::min(v.cursor_row(), v.rows() - 1);
+  if (v.cursor_col() == 0) --last;
+  std::string out;
+  for (int r = 0; r <= last; ++r) {
+    std::string line;
+    for (int c = 0; c < 80; ++c) AppendUtf8(line, Cp437ToUnicode(v.CharAt(r, c)));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  // Leading empty rows are the screen's, not the program's.
+  size_t first = out.find_first_not_of('\n');
+  if (first == std::string::npos) return;
+  std::fputs(out.c_str() + first, stdout);
+  std::fflush(stdout);
+}
+
 
 TerminalFrontEnd::~TerminalFrontEnd() { Shutdown(); }
 
@@ -159,6 +196,8 @@ void TerminalFrontEnd::Suspend(Machine& m) {
   if (!started_ || suspended_) return;
   AwaitAnswer(true);
   Leave();
+  // "Type EXIT to ..." and whatever else the program left for the user stays in sight.
+  LeaveScreenText(m);
   suspended_ = true;
   terminal_signals::SetChildHasTerminal(true);
 }

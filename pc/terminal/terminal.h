@@ -107,4 +107,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::vector<uint32_t> cells_;  // what the terminal shows: character | attribute << 8
 };
 
+// Prints the rows of the program's screen down to the cursor onto the terminal's own screen.
+void LeaveScreenText(Machine& m);
+
 }  // namespace pc
