@@ -56,8 +56,8 @@ class Spooler {
   int64_t retry_at_ = 0;
 };
 
-// A DOS file specification with the wildcards * and ? against a name, as the spooler matches
-// names to remove: the directory parts must agree when the specification has one.
+// A DOS file pattern with the wildcards * and ? against a name, as the spooler matches names to
+// remove: the directory parts must agree when the pattern has one.
 bool SpoolNameMatches(const std::string& spec, const std::string& name);
 
 }  // namespace pc

@@ -180,8 +180,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// A specification with its verdict on one row when they fit, else the specification above the
-// verdict. A specification too long for a row is shown cut, with dots where it goes on.
+// A file pattern with its verdict on one row when they fit, else the pattern above the verdict.
+// A pattern too long for a row is shown cut, with dots where it goes on.
 void ShowVerdict(const std::string& spec, const std::string& verdict) {
   std::string shown = spec;
   if (shown.size() > size_t(kScreenColumns)) shown = shown.substr(0, kScreenColumns - 3) + "...";
