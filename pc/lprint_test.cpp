@@ -18,12 +18,7 @@ using testing::RunResult;
 using testing::TempDir;
 using testing::TestMachine;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 TEST(LPrint, LinesEndWithCrLfAndWrapAtEightyColumns) {
   struct Case {
@@ -51,7 +46,7 @@ TEST(LPrint, LinesEndWithCrLfAndWrapAtEightyColumns) {
       TestMachine t({}, dir.path());
       EXPECT_EQ(t.Run(c.print).how, RunResult::How::Returned) << c.what;
     }
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), c.bytes) << c.what;
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), c.bytes) << c.what;
   }
 }
 
@@ -88,7 +83,7 @@ TEST(LPrint, PrintsUpToTheFaultThenStops) {
     RunResult r = t.Run([] { LPrint("abcdef"); });
     EXPECT_EQ(r.message, "Out of paper");
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), "abcd");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), "abcd");
 }
 
 TEST(LPrint, GoesToTheAdapterThatIsLpt1Now) {
@@ -99,8 +94,8 @@ TEST(LPrint, GoesToTheAdapterThatIsLpt1Now) {
     PokeWord(bda::kSegment, bda::kPrinterTable, 0x278);
     LPrint("two");
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), "one\r\n");
-  EXPECT_EQ(Slurp(dir.path() / "printers/278.prn"), "two\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), "one\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/278.prn"), "two\r\n");
 }
 
 }  // namespace

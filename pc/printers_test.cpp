@@ -15,12 +15,7 @@ namespace {
 using testing::TempDir;
 using testing::TestMachine;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 // INT 17h as the suite raises it; AH on return.
 uint8_t Int17(uint8_t function, int unit, uint8_t byte = 0) {
@@ -39,7 +34,7 @@ TEST(Printers, BytesReachTheFileSinkExactlyAndAreAppended) {
     TestMachine t({}, dir.path());
     for (char c : std::string("A\0\x1b" "N\r\n\xff", 7)) EXPECT_EQ(Int17(0x00, 0, uint8_t(c)), 0x90);
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), std::string("oldA\0\x1b" "N\r\n\xff", 10));
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), std::string("oldA\0\x1b" "N\r\n\xff", 10));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "printers/278.prn"));
 }
 
@@ -63,7 +58,7 @@ TEST(Printers, StatusOfEachKindAndWhetherTheByteIsPrinted) {
       EXPECT_EQ(Int17(0x01, 0), c.status) << int(c.kind);
       EXPECT_EQ(Int17(0x00, 0, 'x'), c.after_write) << int(c.kind);
     }
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), c.kind == PrinterStatusKind::Ready ? "x" : "");
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), c.kind == PrinterStatusKind::Ready ? "x" : "");
   }
 }
 
@@ -78,7 +73,7 @@ TEST(Printers, FaultAfterSomeBytesAndAFaultCleared) {
     t.machine().printers().adapter(0x378)->SetStatus(PrinterStatusKind::Ready);
     EXPECT_EQ(Int17(0x00, 0, 'f'), 0x90);
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), "abcf");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), "abcf");
 }
 
 TEST(Printers, TableIsLookedUpForEveryByte) {
@@ -98,8 +93,8 @@ TEST(Printers, TableIsLookedUpForEveryByte) {
     PokeWord(bda::kSegment, bda::kPrinterTable, 0x3BC);
     EXPECT_EQ(Int17(0x00, 0, 'z'), 0x90);
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), "1");
-  EXPECT_EQ(Slurp(dir.path() / "printers/278.prn"), "2");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), "1");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/278.prn"), "2");
 }
 
 TEST(Printers, AnExchangeHoldsForTheNextMachineOnTheSameRoot) {
@@ -115,7 +110,7 @@ TEST(Printers, AnExchangeHoldsForTheNextMachineOnTheSameRoot) {
     EXPECT_EQ(PeekWord(bda::kSegment, bda::kPrinterTable + 2), 0x378);
     Int17(0x00, 0, 'a');
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/278.prn"), "a");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/278.prn"), "a");
   // Removing the state restarts the machine with the power-on table.
   std::filesystem::remove_all(dir.path() / "state");
   TestMachine t({}, dir.path());
@@ -144,7 +139,7 @@ TEST(Printers, CommandSinkGetsTheBytesOnItsStandardInput) {
     EXPECT_EQ(Int17(0x00, 1, 'x'), 0x19);
     EXPECT_EQ(Int17(0x02, 1), 0x18);
   }
-  EXPECT_EQ(Slurp(out), "job; rm -rf x\r\n");
+  EXPECT_EQ(ReadFile(out), "job; rm -rf x\r\n");
 }
 
 TEST(Printers, PortsLatchStrobeAndShowTheStatusLines) {
@@ -161,7 +156,7 @@ TEST(Printers, PortsLatchStrobeAndShowTheStatusLines) {
     EXPECT_EQ(In(0x379), 0xDF);  // not busy, ACK high, selected, no error
     EXPECT_EQ(In(0x279), 0x77);  // busy, paper out, selected, ERROR low
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), "Q");
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), "Q");
 }
 
 TEST(Printers, PrintScreenPrintsTheRowsAndKeepsItsStatusByte) {
@@ -187,7 +182,7 @@ TEST(Printers, PrintScreenPrintsTheRowsAndKeepsItsStatusByte) {
     if (row == 25) line.replace(77, 3, "end");
     expect += line + "\r\n";
   }
-  EXPECT_EQ(Slurp(dir.path() / "printers/378.prn"), expect);
+  EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), expect);
 }
 
 TEST(Printers, PrintScreenOfFiftyRowsNeedsTheAlternateRoutine) {
@@ -205,7 +200,7 @@ TEST(Printers, PrintScreenOfFiftyRowsNeedsTheAlternateRoutine) {
       CallInterrupt(0x05, r, r);
     }
     size_t rows = alternate ? 50 : 25;
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 + rows * 82) << alternate;
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn").size(), 2 + rows * 82) << alternate;
   }
 }
 

@@ -15,20 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadFile;
 
 TEST(MachineRoot, FreshInstallationOnFirstStartOnly) {
   testing::TempDir d;
   fs::path root = d.path() / "deep" / "kelvary";
   PrepareRoot(root);
-  EXPECT_EQ(Read(root / "c" / "KVY.CFG"), "C\r\n");
+  EXPECT_EQ(ReadFile(root / "c" / "KVY.CFG"), "C\r\n");
   EXPECT_TRUE(fs::is_directory(root / "c" / "KELV310" / "DATA"));
-  EXPECT_EQ(Read(root / "c" / "KELV310" / "BOX.TBL"), BoxTable());
-  EXPECT_EQ(Read(root / "c" / "KELV310" / "ASCII.TBL"), AsciiTable());
-  EXPECT_EQ(Read(root / "c" / "KELV310" / "KEYSCAN.TBL"), KeyscanTable());
+  EXPECT_EQ(ReadFile(root / "c" / "KELV310" / "BOX.TBL"), BoxTable());
+  EXPECT_EQ(ReadFile(root / "c" / "KELV310" / "ASCII.TBL"), AsciiTable());
+  EXPECT_EQ(ReadFile(root / "c" / "KELV310" / "KEYSCAN.TBL"), KeyscanTable());
   // The machine.conf it writes reads as the defaults.
   MachineConfig c = LoadMachineConfig(root / "machine.conf");
   EXPECT_EQ(c.drives, (std::map<char, std::string>{{'C', "c"}}));
@@ -36,7 +33,7 @@ TEST(MachineRoot, FreshInstallationOnFirstStartOnly) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root.parent_path()), fs::directory_iterator()), 1);
   std::ofstream(root / "c" / "KVY.CFG", std::ios::trunc) << "D\r\n";
   PrepareRoot(root);
-  EXPECT_EQ(Read(root / "c" / "KVY.CFG"), "D\r\n");
+  EXPECT_EQ(ReadFile(root / "c" / "KVY.CFG"), "D\r\n");
 
   std::ofstream(d.path() / "file") << "x";
   EXPECT_THROW(PrepareRoot(d.path() / "file"), ConfigError);

@@ -16,12 +16,7 @@ namespace {
 using testing::TempDir;
 using testing::TestMachine;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 // A machine root with files on drive C.
 struct Root {
@@ -31,7 +26,7 @@ struct Root {
     std::filesystem::create_directories(dir.path() / "c");
     for (auto& [name, bytes] : files) std::ofstream(dir.path() / "c" / name, std::ios::binary) << bytes;
   }
-  std::string Printed() const { return Slurp(dir.path() / "printers/378.prn"); }
+  std::string Printed() const { return ReadFile(dir.path() / "printers/378.prn"); }
 };
 
 struct Reply {
@@ -247,7 +242,7 @@ TEST(Spooler, PrintsOnTheAdapterThatIsLpt1Now) {
   PokeWord(bda::kSegment, bda::kPrinterTable, 0x278);
   Int2F(0x01, "C:\\A.TXT");
   RunFor(t, 1);
-  EXPECT_EQ(Slurp(root.dir.path() / "printers/278.prn"), "abc");
+  EXPECT_EQ(ReadFile(root.dir.path() / "printers/278.prn"), "abc");
 }
 
 }  // namespace

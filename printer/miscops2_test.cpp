@@ -22,12 +22,7 @@ using pc::testing::TempDir;
 using pc::testing::TestMachine;
 using How = RunResult::How;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 std::string RightTrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -50,7 +45,7 @@ struct Root {
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir.path() / "c" / name, std::ios::binary) << bytes;
   }
-  std::string Printed(const char* sink = "printers/378.prn") const { return Slurp(dir.path() / sink); }
+  std::string Printed(const char* sink = "printers/378.prn") const { return ReadFile(dir.path() / sink); }
 };
 
 // Streams differ mostly far in: show where, not both streams whole.

@@ -21,12 +21,7 @@ using pc::testing::TempDir;
 using pc::testing::TestMachine;
 using How = RunResult::How;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 std::string RightTrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -48,7 +43,7 @@ struct Root {
       std::ofstream(dir.path() / "c" / Queued(i).substr(3), std::ios::binary)
           << std::string(600, char('a' + i % 26)) << "\r\n";
   }
-  std::string Printed() const { return Slurp(dir.path() / "printers/378.prn"); }
+  std::string Printed() const { return ReadFile(dir.path() / "printers/378.prn"); }
 };
 
 pc::MachineConfig Config(bool resident = true) {

@@ -33,10 +33,7 @@ class PrinterMachine {
   const std::filesystem::path& root() const { return root_; }
 
   // What reached the printer on LPT1's default adapter.
-  std::string Printed() const {
-    std::ifstream in(root_ / "printers/378.prn", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Printed() const { return pc::testing::ReadFile(root_ / "printers/378.prn"); }
 
   // A program of the suite's directory that names a host executable.
   void AddProgram(const std::string& dos_name, const std::filesystem::path& host) {

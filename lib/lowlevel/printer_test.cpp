@@ -17,12 +17,7 @@ namespace {
 using pc::testing::TempDir;
 using pc::testing::TestMachine;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using pc::testing::ReadFile;
 
 void SetStatus(uint16_t base, uint8_t status) {
   pc::CurrentMachine().printers().adapter(base)->SetStatusByte(status);
@@ -70,7 +65,7 @@ TEST(PrintScreenIfReady, PrintsAllRowsOfATallScreenAndNothingWhenNotReady) {
       PrintScreenIfReady();
       PrintScreenIfReady();
     }
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 * page25);
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn").size(), 2 * page25);
   }
   {
     TempDir dir;
@@ -90,7 +85,7 @@ TEST(PrintScreenIfReady, PrintsAllRowsOfATallScreenAndNothingWhenNotReady) {
       PrintScreenIfReady();
       PrintScreenIfReady();
     }
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 * page50);
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn").size(), 2 * page50);
   }
   {
     // A program started afresh selects the alternate routine again on its first call.
@@ -100,7 +95,7 @@ TEST(PrintScreenIfReady, PrintsAllRowsOfATallScreenAndNothingWhenNotReady) {
       pc::TextMode(43);
       PrintScreenIfReady();
     }
-    EXPECT_EQ(Slurp(dir.path() / "printers/378.prn").size(), 2 + 43 * 82);
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn").size(), 2 + 43 * 82);
   }
 }
 

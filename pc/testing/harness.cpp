@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "pc/errors.h"
 
@@ -116,6 +118,11 @@ void HeadlessFrontEnd::Wait(Machine& m) {
   q.pop_front();
   // A user takes a moment between two actions.
   m.clock().Advance(1000);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TempDir::TempDir() {

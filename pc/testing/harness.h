@@ -78,6 +78,9 @@ struct RunResult {
   std::string dos_path, host_path;
 };
 
+// The bytes of a host file (a printer sink, a file a program wrote); empty when there is none.
+std::string ReadFile(const std::filesystem::path& path);
+
 // A directory of its own for a test, removed afterwards.
 class TempDir {
  public:
