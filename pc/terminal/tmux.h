@@ -72,7 +72,7 @@ class TmuxSession {
   // Polls the pane until `done` holds for its text or `timeout_ms` has passed; returns whether
   // it held. `last` receives the last text read.
   bool WaitUntil(const std::function<bool(const std::string&)>& done, std::string* last = nullptr,
-                 int timeout_ms = 5000) {
+                 int timeout_ms = 15000) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string screen;
     for (;;) {
@@ -87,7 +87,7 @@ class TmuxSession {
     if (last) *last = screen;
     return true;
   }
-  bool WaitFor(const std::string& text, std::string* last = nullptr, int timeout_ms = 5000) {
+  bool WaitFor(const std::string& text, std::string* last = nullptr, int timeout_ms = 15000) {
     return WaitUntil([&](const std::string& s) { return s.find(text) != std::string::npos; }, last,
                      timeout_ms);
   }
