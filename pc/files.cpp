@@ -163,6 +163,14 @@ void CloseAll() {
   for (int n = 1; n <= Dos::kChannels; ++n) Close(n);
 }
 
+int FreeFile() {
+  for (int n = 1; n <= Dos::kChannels; ++n)
+    if (!D().channel(n).open) return n;
+  Fail(ErrorCode::TooManyFiles);
+}
+
+bool ChannelGuard::HasOpenMachine() { return HasCurrentMachine(); }
+
 std::string LineInputFile(int channel) {
   FileChannel& c = Channel(channel);
   if (ModeOf(c) != FileMode::Input) Fail(ErrorCode::BadFileMode);

@@ -13,6 +13,25 @@ enum class FileMode { Input, Output, Append, Random };
 void Open(const std::string& dos_path, FileMode mode, int channel, int record_length = 128);
 void Close(int channel);
 void CloseAll();
+// FREEFILE: the lowest channel not open; "Too many files" when all 15 are.
+int FreeFile();
+
+// A channel held for the length of a scope: closed on every way out of it, a runtime error's
+// unwinding included, so that an operation never leaves a file open behind it.
+class ChannelGuard {
+ public:
+  explicit ChannelGuard(int channel) : channel_(channel) {}
+  ~ChannelGuard() {
+    if (HasOpenMachine()) Close(channel_);
+  }
+  ChannelGuard(const ChannelGuard&) = delete;
+  ChannelGuard& operator=(const ChannelGuard&) = delete;
+  int channel() const { return channel_; }
+
+ private:
+  static bool HasOpenMachine();
+  int channel_;
+};
 // LINE INPUT #: the next line without its CR LF; "Input past end of file" at the end.
 std::string LineInputFile(int channel);
 // EOF(): no more lines (a 1Ah byte ends a text file).

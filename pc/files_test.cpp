@@ -138,6 +138,29 @@ TEST_F(FilesTest, RecordFilesByRecordNumber) {
   EXPECT_EQ(Get("PEOPLE.ADD").substr(0, 8), "AL      ");
 }
 
+TEST_F(FilesTest, FreeFileGivesTheLowestClosedChannelAndAGuardClosesOnEveryWayOut) {
+  EXPECT_EQ(FreeFile(), 1);
+  Open(kNote, FileMode::Output, 1);
+  Open("C:\\KELV310\\DATA\\B.NTS", FileMode::Output, 3);
+  EXPECT_EQ(FreeFile(), 2);
+  CloseAll();
+  // A guard closes its channel when the scope is left by a runtime error too.
+  EXPECT_EQ(ErrorOf([] {
+              ChannelGuard held(4);
+              Open(kNote, FileMode::Input, 4);
+              LineInputFile(4);
+            }),
+            "Input past end of file");
+  EXPECT_EQ(FreeFile(), 1);
+  Open(kNote, FileMode::Output, 4);  // not left open by the guarded scope
+  Close(4);
+  EXPECT_EQ(ErrorOf([] {
+              for (int n = 1; n <= 15; ++n) Open("C:\\KELV310\\DATA\\N" + std::to_string(n) + ".NTS", FileMode::Output, n);
+              FreeFile();
+            }),
+            "Too many files");
+}
+
 TEST_F(FilesTest, FailuresEndWithTheRuntimesMessages) {
   Put("RO.NTS", "x\r\n");
   fs::permissions(Data() / "RO.NTS", fs::perms::owner_write | fs::perms::group_write |

@@ -8,14 +8,14 @@
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
 #include "printer/panel.h"
-#include "printer/test_machine.h"
+#include "lib/test_machine.h"
 
 namespace kvy {
 namespace {
 
 using pc::testing::RunResult;
 using pc::testing::Script;
-using testing::PrinterMachine;
+using testing::ToolMachine;
 namespace scan = pc::scan;
 
 const std::string kIdLine = "Kelvary III";
@@ -33,7 +33,7 @@ bool MenuIsOpen(pc::testing::TestMachine& t) {
 void Start(Script& s) { s.Type(" "); }
 
 TEST(PrinterUtility, NoticeWaitsForAKeyAndNotForTheMouse) {
-  PrinterMachine pm;
+  ToolMachine pm;
   pm.script().Click(40, 10).Click(40, 1);
   RunResult r = pm.t().Run(PrinterUtilityMain);
   ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
@@ -49,7 +49,7 @@ TEST(PrinterUtility, NoticeWaitsForAKeyAndNotForTheMouse) {
 }
 
 TEST(PrinterUtility, AKeyOpensTheMainMenuScreen) {
-  PrinterMachine pm;
+  ToolMachine pm;
   Start(pm.script());
   RunResult r = pm.t().Run(PrinterUtilityMain);
   ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
@@ -76,7 +76,7 @@ TEST(PrinterMainMenu, OpensOnAltOrTheLeftButtonAloneOnTheBar) {
       {"left button on row 2", [](Script& s) { s.Move(5, 2).Press(0); }, false},
   };
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     c.act(pm.script());
     RunResult r = pm.t().Run(PrinterMainMenu);
     ASSERT_EQ(r.how, RunResult::How::Exhausted) << c.name << ": " << r.message;
@@ -85,7 +85,7 @@ TEST(PrinterMainMenu, OpensOnAltOrTheLeftButtonAloneOnTheBar) {
 }
 
 TEST(PrinterMainMenu, KeysTypedBeforeTheMenuOpensAreDiscarded) {
-  PrinterMachine pm;
+  ToolMachine pm;
   // Unread, "9" and "c" would open 9 Pin and choose the C.Itoh panel.
   pm.script().Type("9c").AltDown().AltUp();
   RunResult r = pm.t().Run(PrinterMainMenu);
@@ -118,7 +118,7 @@ TEST(PrinterMainMenu, EachPrinterItemOpensItsPanel) {
       {"NEC 24 Pin", "2np5", Line({0x1B, 0x21, 0x20})},
   };
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     std::string keys = c.keys;
     for (size_t k = 0; k + 1 < keys.size(); k += 2)
       pm.script().AltKey(keys[k]).Type(std::string(1, keys[k + 1]));
@@ -131,7 +131,7 @@ TEST(PrinterMainMenu, EachPrinterItemOpensItsPanel) {
 
 TEST(PrinterMainMenu, ReopensOnTheMenuChosenLastAndOn9PinAfterAPanel) {
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('v').AltDown();
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
     // View File's cells are columns 32 to 42.
@@ -141,7 +141,7 @@ TEST(PrinterMainMenu, ReopensOnTheMenuChosenLastAndOn9PinAfterAPanel) {
     EXPECT_EQ(pm.t().Row(25).substr(0, 11), kIdLine);
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('2').Type("e").AltKey('x').Type("p").AltDown();
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
     EXPECT_EQ(pm.t().Row(1), PrinterMainMenuBar());
@@ -170,7 +170,7 @@ TEST(PrinterMainMenu, DosShellRunsWhenChosenAndNotOnACancel) {
        [](Script& s) { s.AltKey('d').AltDown().AltUp().Move(60, 10).Press(1).Release(1); }, 1},
   };
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     c.keys(pm.script());
     RunResult r = pm.t().Run(PrinterMainMenu);
     ASSERT_EQ(r.how, RunResult::How::Exhausted) << c.name << ": " << r.message;
@@ -179,7 +179,7 @@ TEST(PrinterMainMenu, DosShellRunsWhenChosenAndNotOnACancel) {
 }
 
 TEST(PrinterMainMenu, AfterTheDosShellRow25StaysBlank) {
-  PrinterMachine pm;
+  ToolMachine pm;
   std::string shown;
   pm.t().machine().dos().set_start_hook(
       [&](const std::filesystem::path&, const std::vector<std::string>&) {
@@ -197,7 +197,7 @@ TEST(PrinterMainMenu, AfterTheDosShellRow25StaysBlank) {
 
   // Print File and View File draw it again once they are done.
   for (char title : {'p', 'v'}) {
-    PrinterMachine again;
+    ToolMachine again;
     again.script().AltKey('d').AltKey(title).Type("\r").Wait(3);
     ASSERT_EQ(again.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted) << title;
     EXPECT_EQ(again.t().Row(25).substr(0, 11), kIdLine) << title;
@@ -228,12 +228,12 @@ TEST(PrinterMainMenu, EachSpoolerItemRunsItsOperation) {
   for (const Case& c : cases) {
     const int column = (80 - int(c.text.size())) / 2 + 1;
     {
-      PrinterMachine pm;
+      ToolMachine pm;
       pm.script().AltKey('s').Type(std::string(1, c.key));
       ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted) << c.key;
       EXPECT_EQ(pm.t().Text(c.row, column, int(c.text.size())), c.text) << c.key;
     }
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('s').Type(std::string(1, c.key));
     c.finish(pm.script());
     pm.script().AltDown();
@@ -250,7 +250,7 @@ TEST(PrinterMainMenu, SwitchesSetRowsAndTheEnginesMouse) {
     size_t rows;
   } cases[] = {{"", 25}, {"43", 43}, {"50", 50}, {"50 43", 50}, {"43 50", 50}, {"BW", 25}};
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.t().machine().set_command_tail(c.tail);
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
     EXPECT_EQ(pm.t().Screen().size(), c.rows) << c.tail;
@@ -259,7 +259,7 @@ TEST(PrinterMainMenu, SwitchesSetRowsAndTheEnginesMouse) {
   // The engine reads the press and release counts (functions 5 and 6); the loop only polls
   // (function 3) and shows and hides the pointer, with "IM" too.
   for (const char* tail : {"", "IM"}) {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.t().machine().set_command_tail(tail);
     pm.script().AltDown().Move(5, 1).Press(0);
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
@@ -275,7 +275,7 @@ TEST(PrinterMainMenu, SwitchesSetRowsAndTheEnginesMouse) {
 
 TEST(PrinterMainMenu, ExitMenuEndsOrGivesWay) {
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('x').Type("d");
     RunResult r = pm.t().Run(PrinterMainMenu);
     ASSERT_EQ(r.how, RunResult::How::Ended) << r.message;
@@ -284,7 +284,7 @@ TEST(PrinterMainMenu, ExitMenuEndsOrGivesWay) {
     EXPECT_EQ(pm.t().Attr(1, 1), 0x07);
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.AddProgram("KVY10.EXE", "/bin/true");
     pm.script().AltKey('x').Type("m");
     RunResult r = pm.t().Run(PrinterMainMenu);
@@ -293,7 +293,7 @@ TEST(PrinterMainMenu, ExitMenuEndsOrGivesWay) {
     EXPECT_EQ(r.host_path, "/bin/true");
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('x').Type("m");
     RunResult r = pm.t().Run(PrinterMainMenu);
     ASSERT_EQ(r.how, RunResult::How::Error);
@@ -305,11 +305,11 @@ TEST(PrinterMainMenu, ExitMenuEndsOrGivesWay) {
 // file shown in the viewer, and the file handed to the spooler, which prints it in the
 // background.
 TEST(PrinterMainMenu, FileAndSpoolerTitlesRunTheirOperations) {
-  auto with_note = [](PrinterMachine& pm) {
+  auto with_note = [](ToolMachine& pm) {
     std::ofstream(pm.root() / "c" / "NOTE.TXT", std::ios::binary) << "hello\r\n";
   };
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     with_note(pm);
     pm.script().AltKey('p').Type("C:\\NOTE.TXT\r").Type("n").Wait(1);
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
@@ -317,7 +317,7 @@ TEST(PrinterMainMenu, FileAndSpoolerTitlesRunTheirOperations) {
     EXPECT_EQ(pm.t().Row(25).substr(0, 11), kIdLine);
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     with_note(pm);
     pm.script().AltKey('v').Type("C:\\NOTE.TXT\r").Wait(0.5);
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);
@@ -326,7 +326,7 @@ TEST(PrinterMainMenu, FileAndSpoolerTitlesRunTheirOperations) {
     EXPECT_TRUE(shown);
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     with_note(pm);
     pm.script().AltKey('s').Type("a").Type("C:\\NOTE.TXT\r").Wait(5);
     ASSERT_EQ(pm.t().Run(PrinterMainMenu).how, RunResult::How::Exhausted);

@@ -11,7 +11,7 @@
 #include "lib/toolframe.h"
 #include "pc/keyboard.h"
 #include "pc/testing/harness.h"
-#include "printer/test_machine.h"
+#include "lib/test_machine.h"
 
 namespace kvy {
 namespace {
@@ -305,12 +305,12 @@ TEST(PrinterCodes, UnusualEntriesHoldTheirExactBytes) {
 
 // ---- Running a panel ----
 
-using testing::PrinterMachine;
+using testing::ToolMachine;
 
 std::string Blanks(int n) { return std::string(size_t(n), ' '); }
 
 TEST(PrinterPanel, SetUpDrawsBarDateLineAndIdentificationLine) {
-  PrinterMachine pm;
+  ToolMachine pm;
   ASSERT_EQ(pm.t().Run(Nec24PinPanel).how, RunResult::How::Exhausted);
   auto& t = pm.t();
   EXPECT_EQ(t.Row(1), Nec24PinPanelData().bar);
@@ -320,7 +320,7 @@ TEST(PrinterPanel, SetUpDrawsBarDateLineAndIdentificationLine) {
 }
 
 TEST(PrinterPanel, TheCItohBarLeavesColumn80InTheWorkColours) {
-  PrinterMachine pm;
+  ToolMachine pm;
   ASSERT_EQ(pm.t().Run(CItoh8510Panel).how, RunResult::How::Exhausted);
   EXPECT_EQ(pm.t().Text(1, 1, 79), CItoh8510PanelData().bar);
   EXPECT_EQ(pm.t().Attr(1, 79), 0x70);
@@ -331,7 +331,7 @@ TEST(PrinterPanel, TheCItohBarLeavesColumn80InTheWorkColours) {
 // Every choice is a line of its own; nothing is remembered and nothing sent for a separator or
 // a cancel.
 TEST(PrinterPanel, EachChoiceSendsOneLineAndOnlyChoicesSend) {
-  PrinterMachine pm;
+  ToolMachine pm;
   Script& s = pm.script();
   s.AltKey('p').Type("5").AltKey('p').Type("5");
   s.AltDown().AltUp().Type("\x1b");                  // a cancel in bar mode
@@ -360,7 +360,7 @@ TEST(PrinterPanel, HotLetterClashesGoToTheFirstTitleOrItem) {
       {"Citizen F", Citizen120DPanel, '1', "f", {0x0C}},
   };
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey(c.title).Type(c.item);
     ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
     EXPECT_EQ(pm.Printed(), Line(c.bytes)) << c.name;
@@ -376,7 +376,7 @@ TEST(PrinterPanel, APrinterFaultEndsTheProgramWithItsMessage) {
   for (const auto& c : cases) {
     pc::MachineConfig config;
     config.printers[0x378].status = c.status;
-    PrinterMachine pm(config);
+    ToolMachine pm(config);
     pm.script().AltKey('p').Type("5");
     RunResult r = pm.t().Run(IbmProprinterPanel);
     EXPECT_EQ(r.how, RunResult::How::Error);
@@ -393,7 +393,7 @@ TEST(PrinterPanel, PointerAfterPrintFile) {
     int column, row;  // 0-based cell of the pointer afterwards
   } cases[] = {{"Alps", Alps24PinPanel, 39, 12}, {"Epson", Epson24PinPanel, 9, 19}};
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     // An empty file name: Print File shows its message and comes back.
     pm.script().Move(10, 20).AltKey('1').Type("t").Type("\r").Wait(3);
     ASSERT_EQ(pm.t().Run(c.panel).how, RunResult::How::Exhausted) << c.name;
@@ -447,7 +447,7 @@ TEST(PrinterPanel, FileAndPortItemsOpenTheirOwnQuestion) {
        [](Script& s) { s.AltKey('x').Key(pc::scan::kLeft).Type("\r"); }, port},
   };
   for (const Case& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     c.keys(pm.script());
     RunResult r = pm.t().Run(c.panel);
     ASSERT_EQ(r.how, RunResult::How::Exhausted) << c.name << ": " << r.message;
@@ -461,7 +461,7 @@ TEST(PrinterPanel, FileAndPortItemsOpenTheirOwnQuestion) {
 
 // The Port title exchanges two entries of the BIOS printer table.
 TEST(PrinterPanel, PortTitleExchangesPrinterPorts) {
-  PrinterMachine pm;
+  ToolMachine pm;
   pm.script().AltKey('o').Type("1").Type("2").Wait(3);
   ASSERT_EQ(pm.t().Run(Epson24PinPanel).how, RunResult::How::Exhausted);
   EXPECT_EQ(pc::PeekWord(0x40, 0x08), 0x278);
@@ -480,7 +480,7 @@ TEST(PrinterPanel, ShellRunsTheSetUpAgain) {
   } cases[] = {{"C.Itoh", CItoh8510Panel, CItoh8510PanelData, 's', "m0"},
                {"Okidata", Okidata8283Panel, Okidata8283PanelData, 'd', "p1"}};
   for (const auto& c : cases) {
-    PrinterMachine pm;
+    ToolMachine pm;
     std::vector<std::string> shown;
     pm.t().machine().dos().set_start_hook(
         [&](const std::filesystem::path&, const std::vector<std::string>&) {
@@ -503,7 +503,7 @@ TEST(PrinterPanel, ShellRunsTheSetUpAgain) {
 
 TEST(PrinterPanel, ExitMenu) {
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('x').Type("p");
     RunResult r = pm.t().Run(Okidata8283Panel);
     ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
@@ -511,7 +511,7 @@ TEST(PrinterPanel, ExitMenu) {
     EXPECT_EQ(pm.t().Attr(1, 1), 0x1E);
   }
   {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.script().AltKey('x').Type("d");
     RunResult r = pm.t().Run(Citizen120DPanel);
     ASSERT_EQ(r.how, RunResult::How::Ended) << r.message;
@@ -519,7 +519,7 @@ TEST(PrinterPanel, ExitMenu) {
   }
   // The Alps panel's shorter label does the same.
   for (void (*panel)() : {Alps24PinPanel, Epson24PinPanel}) {
-    PrinterMachine pm;
+    ToolMachine pm;
     pm.AddProgram("KVY10.EXE", "/bin/true");
     pm.script().AltKey('x').Type("m");
     RunResult r = pm.t().Run(panel);
@@ -529,7 +529,7 @@ TEST(PrinterPanel, ExitMenu) {
 }
 
 TEST(PrinterPanel, PortTitleSendsNothingWhateverTheItem) {
-  PrinterMachine pm;
+  ToolMachine pm;
   pm.script().AltKey('o').AltDown().AltUp().Type("\r");
   RunResult r = pm.t().Run(Nec24PinPanel);
   ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;

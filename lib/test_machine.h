@@ -1,4 +1,4 @@
-// A machine for the printer utility's tests: a fresh installation, a printer sink to read back,
+// A machine for a tool's tests: a fresh installation, a printer sink to read back,
 // and program starts recorded instead of run.
 #pragma once
 #include <filesystem>
@@ -15,9 +15,9 @@
 
 namespace kvy::testing {
 
-class PrinterMachine {
+class ToolMachine {
  public:
-  explicit PrinterMachine(pc::MachineConfig config = {}) : root_(tmp_.path() / "root") {
+  explicit ToolMachine(pc::MachineConfig config = {}) : root_(tmp_.path() / "root") {
     pc::PrepareRoot(root_);
     t_ = std::make_unique<pc::testing::TestMachine>(config, root_);
     t_->machine().dos().set_start_hook(

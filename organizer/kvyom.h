@@ -1,0 +1,31 @@
+// KVYOM: the contact and note manager's entry, its main menu and the ways an operation ends.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kvy {
+
+// How an operation called from the main menu's dispatch ends.
+enum class OrganizerOutcome {
+  Done,             // the pass goes on
+  ReturnToStart,    // the start steps run again; the selection stays
+  RestartMainMenu,  // the selection is emptied, then the start steps run again
+};
+
+// The selection: file names as the directory table holds them (blank-filled to 12).
+using FileList = std::vector<std::string>;
+
+// The program entry: an empty selection, then the main menu.
+void OrganizerMain();
+// Never returns: the program ends or gives way through the dispatch.
+[[noreturn]] void OrganizerMainMenu(FileList& CurrentFileList, int& CurrentFileCount);
+
+// The main menu's bar and menu definition.
+const std::string& OrganizerMainMenuBar();
+const std::vector<std::string>& OrganizerMainMenuDefinition();
+
+// The refusal of an operation that needs a current file and has none; the operation then ends
+// with ReturnToStart.
+void NoFileSelected();
+
+}  // namespace kvy

@@ -1,0 +1,10 @@
+#include "organizer/notefile.h"
+
+namespace kvy {
+
+// Not built yet: the dispatch row does nothing.
+OrganizerOutcome AddNotes(FileList&, int&) { return OrganizerOutcome::Done; }
+OrganizerOutcome ViewNotes(FileList&, int&) { return OrganizerOutcome::Done; }
+OrganizerOutcome DeleteNotesFile(FileList&, int&) { return OrganizerOutcome::Done; }
+
+}  // namespace kvy
