@@ -1,11 +1,10 @@
 #include "charts/kvypa.h"
 
-#include <algorithm>
-
 #include "lib/center.h"
 #include "lib/kwutil5/boxes.h"
 #include "lib/kwutil5/viewer.h"
 #include "lib/showtims.h"
+#include "lib/toolframe.h"
 #include "lib/wipe.h"
 #include "pc/runtime.h"
 
@@ -14,13 +13,6 @@ namespace kvy {
 namespace {
 
 constexpr int kMenus = 5;
-
-// Character 255 shows as a blank but keeps a title of several words together; '_' stands for
-// it here.
-std::string WithHardBlanks(std::string text) {
-  std::replace(text.begin(), text.end(), '_', '\xFF');
-  return text;
-}
 
 const char* const kMenuDefinition =
     "0,0\n"  // ASCII Chart
@@ -59,7 +51,7 @@ void PrintLineAt(int row, int column, const std::string& text) {
 }  // namespace
 
 const std::string& ChartsMenuBar() {
-  static const std::string bar = WithHardBlanks(
+  static const std::string bar = MenuBarText(
       "  ASCII_Chart   Color_Chart   Scan_Code_Chart   Code_Lister                Exit ");
   return bar;
 }
