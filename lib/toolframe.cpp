@@ -1,5 +1,6 @@
 #include "lib/toolframe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -13,6 +14,12 @@
 #include "pc/runtime.h"
 
 namespace kvy {
+
+std::string MenuBarText(std::string_view text) {
+  std::string bar(text);
+  std::replace(bar.begin(), bar.end(), '_', '\xFF');
+  return bar;
+}
 
 namespace {
 

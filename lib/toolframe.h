@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,10 @@ void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows);
 // with more menus or items than the tables hold, or with a line that is not of that form, ends
 // the program with a message naming the line.
 void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables& tables);
+
+// Bar text written with '_' for character 255, which shows as a blank but keeps a title of
+// several words together.
+std::string MenuBarText(std::string_view text);
 
 // ---- The frame ----
 enum class ScreenClearing { WholeScreen, WorkArea };

@@ -1,6 +1,5 @@
 #include "printer/panel.h"
 
-#include <algorithm>
 
 #include "lib/center.h"
 #include "lib/showtims.h"
@@ -11,12 +10,6 @@
 #include "printer/miscops2.h"
 
 namespace kvy {
-
-std::string MenuBarText(std::string_view text) {
-  std::string bar(text);
-  std::replace(bar.begin(), bar.end(), '_', '\xFF');
-  return bar;
-}
 
 PrinterBytes TextBytes(std::string_view text) { return PrinterBytes(text.begin(), text.end()); }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/toolframe.h"
+
 namespace kvy {
 
 // The control characters the sequences are written with.
@@ -53,8 +55,6 @@ struct PrinterPanel {
   int exit_menu() const { return menu_count(); }
 };
 
-// Bar text written with '_' for the blank inside a two-word title.
-std::string MenuBarText(std::string_view text);
 // The bytes of a printable text, for the panels' test lines.
 PrinterBytes TextBytes(std::string_view text);
 // The definition lines of the Exit menu that ends every panel; main_label is the fifth line.

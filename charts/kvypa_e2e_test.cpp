@@ -1,0 +1,53 @@
+// kvypa for real in a terminal: the colour chart, the ASCII chart and Exit To DOS.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/terminal/tmux.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+using pc::testing::ShellQuote;
+using pc::testing::TmuxSession;
+
+TEST(KvypaEndToEnd, ColorChartAsciiChartAndExitToDos) {
+#ifndef KVYPA_PROGRAM
+  GTEST_SKIP() << "kvypa is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::string root = (dir.path() / "root").string();
+  // Afterwards a line says whether the terminal's modes are as before and how kvypa ended.
+  TmuxSession s("before=$(stty -g); KVY_ROOT=" + ShellQuote(root) + " " + ShellQuote(KVYPA_PROGRAM) +
+                "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; "
+                "else echo \"MODES CHANGED $status\"; fi");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Scan Code Chart", &screen)) << screen;
+  EXPECT_NE(screen.find("Version 3.10"), std::string::npos) << screen;
+
+  s.SendKeys({"M-c"});
+  ASSERT_TRUE(s.WaitFor("Programmer's Color Chart", &screen)) << screen;
+  EXPECT_NE(screen.find("HIGH INTENSITY FOREGROUND"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Vux"), std::string::npos) << screen;
+  s.SendKeys({"q"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Programmer's") == std::string::npos; },
+                          &screen))
+      << screen;
+
+  s.SendKeys({"M-a"});
+  ASSERT_TRUE(s.WaitFor("The 256 character codes", &screen)) << screen;
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("The 256") == std::string::npos; },
+                          &screen))
+      << screen;
+
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Exit To Main Menu", &screen)) << screen;
+  s.SendKeys({"d"});
+  ASSERT_TRUE(s.WaitFor("RESTORED 0", &screen)) << screen;
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "charts/kvypa.h"
+#include "pc/entry.h"
+
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "KVYPA", kvy::ChartsProgramMain);
+}
