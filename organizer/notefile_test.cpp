@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,7 +12,6 @@
 #include "lib/newname.h"
 #include "lib/test_machine.h"
 #include "pc/files.h"
-#include "pc/keyboard.h"
 
 namespace kvy {
 namespace {
