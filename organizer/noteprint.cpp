@@ -1,9 +1,150 @@
 #include "organizer/noteprint.h"
 
+#include <string>
+
+#include "lib/center.h"
+#include "lib/kwutil5/boxes.h"
+#include "lib/kwutil5/dates.h"
+#include "lib/showtims.h"
+#include "lib/toolframe.h"
+#include "lib/wipe.h"
+#include "organizer/portchk1.h"
+#include "organizer/selection.h"
+#include "pc/dosfs.h"
+#include "pc/files.h"
+#include "pc/lprint.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+
 namespace kvy {
 
-// Not built yet: the dispatch row does nothing.
-OrganizerOutcome PrintNotes(FileList&, int&) { return OrganizerOutcome::Done; }
-OrganizerOutcome SearchNotes(FileList&, int&) { return OrganizerOutcome::Done; }
+namespace {
+
+constexpr int kNoteChannel = 1;
+constexpr char kEsc = 0x1B;
+
+void Box(int top, int left, int bottom, int right) { DrawBox(top, left, bottom, right, 6, 14, 1, ""); }
+
+std::string Time12() {
+  std::string out;
+  FormatTime12(pc::TimeText(), out);
+  return out;
+}
+
+void PrintDefaultHeader() {
+  pc::LPrint("Jotterly   Version 3.10");
+  pc::LPrint(kNotesHeaderNotice);
+  pc::LPrint("");
+  SetDateStrings();
+  const DateStrings& d = SharedDateStrings;
+  pc::LPrint("DATE:  " + d.WeekdayStr + ", " + d.DayStr + " " + d.MonthStr + " " + d.YearStr);
+  pc::LPrint("TIME: " + Time12());
+  pc::LPrint("");
+  pc::LPrint("");
+}
+
+void PrintCustomHeader(const std::string& header) {
+  std::string date;
+  FormatDate(pc::DateText(), date, 2);
+  pc::LPrint(pc::UpperAscii(header));
+  pc::LPrint("");
+  pc::LPrint("DATE: " + date);
+  pc::LPrint("TIME: " + Time12());
+  pc::LPrint("");
+  pc::LPrint("");
+}
+
+// A key wait ends at the next key press and leaves that key in the buffer. The key that ended
+// the wait for the last match is still there and would end this wait at once, so that a match
+// went by unseen; the buffer is emptied first (head := tail, as the main menu does).
+void WaitForNextKey() {
+  pc::Poke(0x40, 0x1A, pc::Peek(0x40, 0x1C));
+  pc::WaitKey();
+}
+
+}  // namespace
+
+OrganizerOutcome PrintNotes(FileList& CurrentFileList, int& CurrentFileCount) {
+  // An empty custom header starts the operation over.
+  for (;;) {
+    ShowTitleBar();
+    pc::Color(14, 1);
+    if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
+      NoFileSelected();
+      return OrganizerOutcome::ReturnToStart;
+    }
+    const std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
+    if (!PrinterPortCheck()) return OrganizerOutcome::RestartMainMenu;
+
+    pc::Open(path, pc::FileMode::Input, kNoteChannel);
+    pc::ChannelGuard guard(kNoteChannel);
+    Box(5, 20, 7, 59);
+    CenterText("Would you like a page header?  (Y/N)", 6);
+    const std::string key = pc::UpperAscii(pc::OneKey());
+    pc::Cls();
+    if (key == "N") {
+      PrintDefaultHeader();
+    } else if (key == "Y") {
+      Box(5, 18, 8, 61);
+      CenterText("What is the header for the Jotterly file?", 6);
+      pc::Locate(7, 20);
+      const std::string header = pc::InputValue();
+      if (header.empty()) continue;
+      pc::Cls();
+      PrintCustomHeader(header);
+    } else {
+      return OrganizerOutcome::ReturnToStart;
+    }
+
+    while (!pc::Eof(kNoteChannel)) {
+      const std::string line = pc::LineInputFile(kNoteChannel);
+      if (pc::Inkey() == std::string(1, kEsc)) return OrganizerOutcome::ReturnToStart;
+      pc::LPrint(line);
+    }
+    pc::LPrint("\f");
+    pc::Close(kNoteChannel);
+    WipeBox(1, 25, 0, 81, 1);
+    return OrganizerOutcome::Done;
+  }
+}
+
+OrganizerOutcome SearchNotes(FileList& CurrentFileList, int& CurrentFileCount) {
+  Box(3, 10, 6, 70);
+  CenterText("What is the string to search for?", 4);
+  pc::Locate(5, 12);
+  const std::string needle = pc::InputValue();
+  const std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
+  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
+    NoFileSelected();
+    return OrganizerOutcome::ReturnToStart;
+  }
+
+  pc::Cls();
+  pc::Open(path, pc::FileMode::Input, kNoteChannel);
+  pc::ChannelGuard guard(kNoteChannel);
+  while (!pc::Eof(kNoteChannel)) {
+    const std::string line = pc::LineInputFile(kNoteChannel);
+    int found = 0;
+    StringSearch(needle, line, found);
+    if (found == 0) continue;
+    pc::Cls();
+    pc::Locate(1, 1);
+    pc::PrintLine(line);
+    CenterText("Press any key to continue.", 25);
+    WaitForNextKey();
+  }
+  pc::Close(kNoteChannel);
+  return OrganizerOutcome::Done;
+}
+
+void StringSearch(const std::string& needle, const std::string& line, int& found) {
+  const size_t first = needle.find_first_not_of(' ');
+  const std::string key =
+      first == std::string::npos
+          ? std::string()
+          : pc::UpperAscii(needle.substr(first, needle.find_last_not_of(' ') - first + 1));
+  const std::string text = pc::UpperAscii(line);
+  found = !text.empty() && text.find(key) != std::string::npos ? -1 : 0;
+}
 
 }  // namespace kvy

@@ -88,6 +88,19 @@ TEST(TypedLine, TakesTheLineAsTyped) {
   EXPECT_EQ(line, "  a, \"b\"  ");
 }
 
+TEST(TypedLine, KeysPastTheLongestLineChimeAndChangeNothing) {
+  TestMachine t;
+  Cls();
+  const std::string full(255, 'a');
+  t.script().Type(full).Type("xyz").Type("\bb").Type("c\r");
+  std::string line;
+  ASSERT_EQ(t.Run([&] { line = LineInput(); }).how, RunResult::How::Returned);
+  EXPECT_EQ(line, std::string(254, 'a') + "b");
+  EXPECT_EQ(t.frontend().bells(), 4);
+  // 255 characters from the top left end on row 4 at column 15.
+  EXPECT_EQ(t.Text(4, 1, 16), std::string(14, 'a') + "b ");
+}
+
 TEST(Pause, EndsAfterItsTimeOrEarlyOnAKeyThatStays) {
   TestMachine t;
   double start = Timer();

@@ -13,9 +13,6 @@ namespace kvy {
 
 namespace {
 
-// The suite keeps text files on channel 1; nothing else is open while a file is shown.
-constexpr int kTextChannel = 1;
-
 // Scroll-position marks (code page 437).
 constexpr char kMarkSingle = 8;   // ◘ the text has one line
 constexpr char kMarkTop = 25;     // ↓ the first line is shown and there are more
@@ -220,13 +217,16 @@ void LoadTextLines(const std::string& file, int& count, TextLines& lines) {
   FileExists(file, exists);
   if (exists != 1) return;
   const int capacity = lines.empty() ? 0 : int(lines.size()) - 1;
-  pc::Open(file, pc::FileMode::Input, kTextChannel);
-  while (count < capacity && !pc::Eof(kTextChannel)) {
+  // A caller may hold files of its own while it shows one, so the viewer takes whichever
+  // channel is free.
+  const int channel = pc::FreeFile();
+  pc::Open(file, pc::FileMode::Input, channel);
+  pc::ChannelGuard guard(channel);
+  while (count < capacity && !pc::Eof(channel)) {
     ++count;
-    lines[size_t(count)] = pc::LineInputFile(kTextChannel);
+    lines[size_t(count)] = pc::LineInputFile(channel);
   }
-  if (!pc::Eof(kTextChannel)) count = -count;
-  pc::Close(kTextChannel);
+  if (!pc::Eof(channel)) count = -count;
 }
 
 void ScrollViewer(int& top, int& left, int& fg, int& frameFg, int& bg, int& style, int& count,

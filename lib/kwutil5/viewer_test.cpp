@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "pc/files.h"
 #include "pc/keyboard.h"
 #include "pc/testing/harness.h"
 
@@ -274,6 +275,27 @@ TEST_F(ViewerFiles, AFileOverTheLimitEndsInAStarLine) {
     EXPECT_EQ(t.Text(kTop + 20, kMarkColumn, 1), std::string(1, kUpMark));
     EXPECT_EQ(Chimes(t), 0);
   }
+}
+
+TEST_F(ViewerFiles, ACallerHoldingChannelOneCanShowAFile) {
+  WriteLines("held.txt", 1);
+  WriteLines("view.txt", 3);
+  TestMachine t({}, dir_.path());
+  t.script().Type("\x1b");
+  int count = 0;
+  bool heldStillOpen = false;
+  int freeAfter = 0;
+  EXPECT_EQ(t.Run([&] {
+    pc::Open("C:\\HELD.TXT", pc::FileMode::Input, 1);
+    ViewTextFile("C:\\VIEW.TXT", 500, 2, 1, 15, 14, 1, 2, count, 20, 76, "", 0);
+    heldStillOpen = pc::LineInputFile(1) == Numbered(1);
+    freeAfter = pc::FreeFile();
+    pc::Close(1);
+  }).how, RunResult::How::Returned);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Shown(t, 3), Numbered(3));
+  EXPECT_TRUE(heldStillOpen);
+  EXPECT_EQ(freeAfter, 2);
 }
 
 TEST_F(ViewerFiles, ALimitOfOneLineOnALongerFileShowsNothing) {
