@@ -33,6 +33,8 @@ void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows);
 // with more menus or items than the tables hold, or with a line that is not of that form, ends
 // the program with a message naming the line.
 void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables& tables);
+// A definition kept as one entry a line, as the loading reads it.
+std::string DefinitionText(const std::vector<std::string>& lines);
 
 // ---- The frame ----
 enum class ScreenClearing { WholeScreen, WorkArea };
