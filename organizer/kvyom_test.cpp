@@ -219,6 +219,29 @@ TEST(OrganizerMainMenu, DispatchCallsEachRowsOperation) {
   }
 }
 
+// The hot letters of the definition; of the two S of Contactfile the first item wins.
+TEST(OrganizerMainMenu, HotLettersChooseTheirItems) {
+  struct Case {
+    char title, item;
+    const char* operation;
+  } cases[] = {
+      {'c', 's', "SelectAddressFile"}, {'c', 'n', "AddAddresses"},    {'c', 'p', "PrintAddresses"},
+      {'c', 'a', "ViewAllAddresses"},  {'c', 'd', "DeleteAddressFile"}, {'j', 's', "SelectNotesFile"},
+      {'j', 'a', "AddNotes"},          {'j', 'p', "PrintNotes"},      {'j', 'n', "SearchNotes"},
+      {'j', 'v', "ViewNotes"},         {'j', 'd', "DeleteNotesFile"},
+  };
+  for (const auto& c : cases) {
+    Menu m;
+    m.pm.script().AltKey(c.title).Type(std::string(1, c.item));
+    ASSERT_EQ(m.Run().how, RunResult::How::Exhausted) << c.operation;
+    EXPECT_EQ(m.r.calls, std::vector<std::string>{c.operation});
+  }
+  Menu m;
+  m.pm.script().AltKey('c').Type("o");
+  ASSERT_EQ(m.Run().how, RunResult::How::Exhausted);
+  EXPECT_EQ(m.pm.t().Text(4, 25, 31), "Sort by: (L)ast Name or (C)ity?");
+}
+
 TEST(OrganizerMainMenu, OutcomesGoOnRestartOrEmptyTheSelection) {
   struct Case {
     OrganizerOutcome outcome;
