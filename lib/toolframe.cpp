@@ -191,6 +191,12 @@ void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables
   }
 }
 
+std::string DefinitionText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
 void RunToolFrame(const ToolFrame& tool) {
   for (;;) {
     MenuTables tables;

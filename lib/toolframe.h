@@ -34,6 +34,8 @@ void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows);
 // with more menus or items than the tables hold, or with a line that is not of that form, ends
 // the program with a message naming the line.
 void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables& tables);
+// A definition kept as one entry a line, as the loading reads it.
+std::string DefinitionText(const std::vector<std::string>& lines);
 
 // Bar text written with '_' for character 255, which shows as a blank but keeps a title of
 // several words together.

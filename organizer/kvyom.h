@@ -1,5 +1,6 @@
 // KVYOM: the contact and note manager's entry, its main menu and the ways an operation ends.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,26 @@ enum class OrganizerOutcome {
 // The selection: file names as the directory table holds them (blank-filled to 12).
 using FileList = std::vector<std::string>;
 
+// An operation the main menu's dispatch calls: it works on the selection and says how it ended.
+// It is called with the mouse pointer hidden.
+using OrganizerOperation = std::function<OrganizerOutcome(FileList&, int&)>;
+
+// The operations behind the menu items. The program uses the standard set; tests put their own
+// in place to see what the dispatch does around each one.
+struct OrganizerOperations {
+  OrganizerOperation SelectAddressFile, AddAddresses, PrintAddresses, ViewAddress,
+      ViewAllAddresses, DeleteAddressFile, SortByLastName, SortByCity;
+  OrganizerOperation SelectNotesFile, AddNotes, PrintNotes, SearchNotes, ViewNotes,
+      DeleteNotesFile;
+};
+OrganizerOperations StandardOrganizerOperations();
+
 // The program entry: an empty selection, then the main menu.
 void OrganizerMain();
 // Never returns: the program ends or gives way through the dispatch.
 [[noreturn]] void OrganizerMainMenu(FileList& CurrentFileList, int& CurrentFileCount);
+[[noreturn]] void OrganizerMainMenu(FileList& CurrentFileList, int& CurrentFileCount,
+                                    const OrganizerOperations& operations);
 
 // The main menu's bar and menu definition.
 const std::string& OrganizerMainMenuBar();

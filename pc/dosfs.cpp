@@ -53,6 +53,20 @@ bool ValidDosName(std::string_view name, bool wildcards) {
   return true;
 }
 
+std::string WithoutPaddingBlanks(std::string_view component) {
+  auto trimmed = [](std::string_view part) {
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    return part;
+  };
+  const size_t dot = component.find('.');
+  std::string out(trimmed(component.substr(0, dot)));
+  if (dot != std::string_view::npos) {
+    out += '.';
+    out += trimmed(component.substr(dot + 1));
+  }
+  return out;
+}
+
 Device DeviceOf(std::string_view name) {
   std::string base = UpperAscii(name.substr(0, name.find('.')));
   if (base == "CON") return Device::Con;
@@ -178,7 +192,7 @@ uint16_t DriveMap::Parse(std::string_view s, DosPath& out, bool wildcards) const
   while (i <= s.size()) {
     size_t j = s.find_first_of("\\/", i);
     if (j == std::string_view::npos) j = s.size();
-    comps.emplace_back(s.substr(i, j - i));
+    comps.push_back(WithoutPaddingBlanks(s.substr(i, j - i)));
     i = j + 1;
   }
   // A trailing separator leaves an empty last component: the path names a directory.

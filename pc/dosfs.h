@@ -42,6 +42,10 @@ enum class Device { None, Con, Nul, Prn, Lpt2, Lpt3, Aux };
 // A name of one path component: 1-8 characters, optionally a dot and 1-3 more, of the characters
 // DOS allows. `wildcards` admits ? and *.
 bool ValidDosName(std::string_view name, bool wildcards = false);
+// A path component as DOS takes it: the blanks that end its name or its extension are padding,
+// as in a directory entry, and no part of it ("LETTER  .ADD " is LETTER.ADD). Blanks inside a
+// name stay, and keep it invalid.
+std::string WithoutPaddingBlanks(std::string_view component);
 // The device a component names (its extension does not matter: PRN.TXT is the printer too).
 Device DeviceOf(std::string_view name);
 std::string UpperAscii(std::string_view s);

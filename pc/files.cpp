@@ -47,7 +47,7 @@ void CheckName(const std::string& path, bool wildcards) {
     size_t j = s.find_first_of("\\/", i);
     bool last = j == std::string_view::npos;
     if (last) j = s.size();
-    std::string_view c = s.substr(i, j - i);
+    const std::string c = WithoutPaddingBlanks(s.substr(i, j - i));
     if (!(c == "." || c == "..") && !ValidDosName(c, last && wildcards)) Fail(ErrorCode::BadFileName);
     if (last && (c == "." || c == "..")) Fail(ErrorCode::BadFileName);
     i = j + 1;

@@ -28,12 +28,6 @@ std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::s
   return lines;
 }
 
-std::string DefinitionText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 const PrinterCode* FindPrinterCode(const PrinterPanel& panel, int menu, int item) {
   for (const auto& code : panel.codes)
     if (code.menu == menu && code.item == item) return &code;

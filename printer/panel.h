@@ -62,9 +62,6 @@ std::vector<std::string> ExitMenuDefinition(std::string_view main_label = "Exit 
 // A definition made of a panel's own menus and its Exit menu.
 std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts);
 
-// A definition as the tool frame reads it: one line after the other.
-std::string DefinitionText(const std::vector<std::string>& lines);
-
 // The entry the panel's code table holds for (menu, item), or none.
 const PrinterCode* FindPrinterCode(const PrinterPanel& panel, int menu, int item);
 // Sends a sequence to the printer as one line, ending CR LF like all printer output.
