@@ -34,7 +34,7 @@ void MarkFirst(Script& s, int n) {
 
 void PutThree(LabelMachine& lm) {
   lm.PutLabelFile("A.LAB", Label("Ann"));
-  lm.PutLabelFile("B.LAB", Label("Bob") + Label("Bea"));
+  lm.PutLabelFile("B.LAB", Label("Bob") + Label("Bea") + Label("Bo"));
   lm.PutLabelFile("C.LAB", Label("Cy"));
 }
 
@@ -77,7 +77,7 @@ TEST(ChooseLabelFiles, ListsTheLabelFilesOrRefusesAnEmptyOrOverfullDirectory) {
 }
 
 TEST(PrintLabelFiles, EachMarkedFileInTurnAsManyTimesAsAsked) {
-  const std::string a = Label("Ann"), b = Label("Bob") + Label("Bea"), c = Label("Cy");
+  const std::string a = Label("Ann"), b = Label("Bob") + Label("Bea") + Label("Bo"), c = Label("Cy");
   for (bool to_the_end : {false, true}) {
     LabelMachine lm;
     PutThree(lm);
@@ -146,12 +146,14 @@ TEST(ViewLabelFiles, ShowsEachFileFromColumn25WithAStatusLine) {
     lm.script().Key(scan::kDown).Type(" \r");
     ASSERT_EQ(lm.t().Run(ViewLabelFiles).how, How::Exhausted);
     auto& t = lm.t();
-    // B.LAB: two labels, twelve lines on rows 1 to 12; the menu bar went with the rest.
+    // B.LAB: three labels, eighteen lines on rows 1 to 18; the menu bar went with the rest.
     EXPECT_EQ(t.Row(1), std::string(24, ' ') + "Bob" + std::string(53, ' '));
     EXPECT_EQ(t.Text(2, 25, 13), "1 Main Street");
     EXPECT_EQ(t.Text(4, 25, 1), "\xFF");
     EXPECT_EQ(t.Text(7, 25, 3), "Bea");
-    EXPECT_EQ(t.Row(13), std::string(80, ' '));
+    EXPECT_EQ(t.Text(13, 25, 3), "Bo ");
+    EXPECT_EQ(t.Text(16, 25, 1), "\xFF");
+    EXPECT_EQ(t.Row(19), std::string(80, ' '));
     EXPECT_EQ(t.Row(25), status);
     EXPECT_EQ(t.Attr(25, 1), 0x70);
     EXPECT_EQ(t.Attr(1, 1), 0x1E);
