@@ -1,0 +1,79 @@
+// kvylm for real in a terminal: a pitch, a label, two printed copies, and Exit to kvyom.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pc/terminal/tmux.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+using pc::testing::ReadFile;
+using pc::testing::ShellQuote;
+using pc::testing::TmuxSession;
+
+TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
+#ifndef KVYLM_PROGRAM
+  GTEST_SKIP() << "kvylm is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  // After the program: its status and whether the terminal reads lines with echo again.
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYLM_PROGRAM) +
+                "; echo \"EXIT $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo |"
+                " tr '\\n' ' '; echo END");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Version 3.10", &screen)) << screen;
+  EXPECT_NE(screen.find("Tagpressor"), std::string::npos) << screen;
+
+  s.SendKeys({"M-s"});
+  ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
+  s.SendKeys({"l"});
+  ASSERT_TRUE(s.WaitFor("Please Select", &screen)) << screen;
+  s.SendKeys({"p"});
+  const std::filesystem::path sink = root / "printers" / "378.prn";
+  const std::string pica("\x1b\x50\r\n");
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(sink) == pica; }, &screen))
+      << screen;
+
+  s.SendKeys({"M-t"});
+  ASSERT_TRUE(s.WaitFor("What is the label file name?", &screen)) << screen;
+  // Typed text goes literally: tmux would take "home" for the Home key.
+  s.SendLiteral("home");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Line 1 Of Label", &screen)) << screen;
+  s.SendLiteral("Ann Smith");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Line 2 Of Label", &screen)) << screen;
+  s.SendLiteral("1 Main Street");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Line 3 Of Label", &screen)) << screen;
+  s.SendKeys({"Enter"});
+  const std::string label = "Ann Smith\r\n1 Main Street\r\n\r\n\xFF\r\n \r\n \r\n";
+  const std::filesystem::path file = root / "c" / "KELV310" / "DATA" / "HOME.LAB";
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(file) == label; }, &screen))
+      << screen;
+
+  s.SendKeys({"M-b"});
+  ASSERT_TRUE(s.WaitFor("Delete Label(s)", &screen)) << screen;
+  s.SendKeys({"p"});
+  ASSERT_TRUE(s.WaitFor("1 entry", &screen)) << screen;
+  s.SendKeys({"Space", "Enter"});
+  ASSERT_TRUE(s.WaitFor("How many labels do you want?", &screen)) << screen;
+  s.SendKeys({"2", "Enter"});
+  ASSERT_TRUE(s.WaitUntil([&](const std::string& text) {
+    return ReadFile(sink) == pica + label + label && text.find("PRINTING") == std::string::npos;
+  }, &screen)) << screen;
+
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("END", &screen)) << screen;
+  EXPECT_NE(screen.find("EXIT 0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Version 3.10"), std::string::npos) << "the program's screen is gone";
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "labels/kvylm.h"
+#include "pc/entry.h"
+
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "KVYLM", kvy::LabelProgramMain);
+}

@@ -1,0 +1,21 @@
+#include "labels/portchk2.h"
+
+#include "lib/center.h"
+#include "lib/kwutil5/boxes.h"
+#include "lib/lowlevel/printer.h"
+#include "lib/wipe.h"
+#include "pc/runtime.h"
+
+namespace kvy {
+
+bool CheckPrinterReady() {
+  if (PrinterPortReady(1) != 0) return true;
+  WipeBox(1, 25, 0, 81, 1);
+  DrawBox(3, 10, 5, 70, 6, 14, 1, "");
+  CenterText("The printer is not ready.  Please check it.", 4);
+  pc::Pause(2);
+  WipeBox(1, 25, 0, 81, 1);
+  return false;
+}
+
+}  // namespace kvy
