@@ -25,8 +25,8 @@
 namespace kvy {
 
 const std::string& LabelMainMenuBar() {
-  static const std::string bar =
-      "  Printer\xFFSelection     Tagpressor     Labels     Box\xFF" "Characters          Exit  ";
+  static const std::string bar = MenuBarText(
+      "  Printer_Selection     Tagpressor     Labels     Box_Characters          Exit  ");
   return bar;
 }
 

@@ -1,4 +1,5 @@
-// kvylm for real in a terminal: a pitch, a label, two printed copies, and Exit to kvyom.
+// kvylm for real in a terminal: from kvyom, a pitch, a label, two printed copies, and Exit
+// back to kvyom.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,13 +22,17 @@ TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
   pc::testing::TempDir dir;
   const std::filesystem::path root = dir.path() / "root";
   // After the program: its status and whether the terminal reads lines with echo again.
-  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYLM_PROGRAM) +
+  // The label manager is reached as a user reaches it: from kvyom's title Tagpressor.
+  const std::filesystem::path organizer =
+      std::filesystem::path(KVYLM_PROGRAM).parent_path() / "kvyom";
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(organizer.string()) +
                 "; echo \"EXIT $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo |"
                 " tr '\\n' ' '; echo END");
   ASSERT_TRUE(s.started());
   std::string screen;
-  ASSERT_TRUE(s.WaitFor("Version 3.10", &screen)) << screen;
-  EXPECT_NE(screen.find("Tagpressor"), std::string::npos) << screen;
+  ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
+  s.SendKeys({"M-t"});
+  ASSERT_TRUE(s.WaitFor("Box Characters", &screen)) << screen;
 
   s.SendKeys({"M-s"});
   ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
@@ -68,7 +73,12 @@ TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
     return ReadFile(sink) == pica + label + label && text.find("PRINTING") == std::string::npos;
   }, &screen)) << screen;
 
+  // Exit gives way to the contact and note manager, which leaves to DOS.
   s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Contactfile", &screen)) << screen;
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
+  s.SendKeys({"d"});
   ASSERT_TRUE(s.WaitFor("END", &screen)) << screen;
   EXPECT_NE(screen.find("EXIT 0"), std::string::npos) << screen;
   EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;

@@ -8,7 +8,7 @@
 
 #include "lib/lowlevel/screen.h"
 #include "lib/test_machine.h"
-#include "organizer/portchk1.h"
+#include "lib/portchk1.h"
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
 
@@ -400,7 +400,10 @@ TEST(OrganizerMainMenu, ProgramStartsAndExits) {
   for (const auto& c : cases) {
     for (bool present : {true, false}) {
       Menu m;
-      if (present) m.pm.AddProgram(c.program, "/bin/true");
+      if (present)
+        m.pm.AddProgram(c.program, "/bin/true");
+      else  // the installation's own entry would find the program built beside the tests
+        std::filesystem::remove(m.pm.root() / "c" / "KELV310" / c.program);
       c.keys(m.pm.script());
       RunResult r = m.Run();
       if (present) {

@@ -8,7 +8,7 @@
 #include "lib/showtims.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
-#include "organizer/portchk1.h"
+#include "lib/portchk1.h"
 #include "organizer/selection.h"
 #include "pc/dosfs.h"
 #include "pc/files.h"

@@ -1,4 +1,4 @@
-#include "labels/portchk2.h"
+#include "lib/portchk1.h"
 
 #include "lib/center.h"
 #include "lib/kwutil5/boxes.h"
@@ -8,7 +8,7 @@
 
 namespace kvy {
 
-bool CheckPrinterReady() {
+bool PrinterPortCheck() {
   if (PrinterPortReady(1) != 0) return true;
   WipeBox(1, 25, 0, 81, 1);
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
