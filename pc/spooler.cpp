@@ -188,10 +188,9 @@ uint16_t Spooler::Submit(const std::string& name) {
     return doserr::kFileNotFound;
   if (queue_.size() >= capacity_) return 0x08;  // queue full
   DosPath p;
-  if (m_.dos().drives().Parse(name, p) || !m_.dos().HostFile(p.FullText()))
-    return doserr::kFileNotFound;
+  if (m_.dos().drives().Parse(name, p)) return doserr::kFileNotFound;
   auto host = Resolve(p.FullText());
-  if (!host) return doserr::kAccessDenied;  // there, but no file the printer can be fed
+  if (!host) return doserr::kFileNotFound;
   std::vector<Job> q = queue_;
   q.push_back({name, p.FullText(), *host});
   return Commit(std::move(q), frozen_, offset_);
