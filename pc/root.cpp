@@ -33,7 +33,7 @@ constexpr const char* kDefaultConf =
     "# disk = 615 4 17            # cylinders heads sectors, or none\n"
     "# spooler = resident         # resident, absent\n"
     "# spooler.capacity = 10      # 1 to 32\n"
-    "# spooler.cps = 120          # characters a second the queue prints at; 0 as fast as it can\n"
+    "# spooler.cps = 120          # characters a second; 0: as fast as the printer takes them\n"
     "# sound = bell               # bell, off\n";
 
 constexpr const char* kPrograms[] = {"kvypr", "kvyom", "kvylm", "kvypa", "park"};
