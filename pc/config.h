@@ -34,11 +34,13 @@ struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   std::map<char, std::string> drives{{'C', "c"}};  // upper-case letter -> host directory
+  std::map<char, int> drive_lines;                 // the machine.conf line that named each drive
   std::array<uint16_t, 4> lpt{0x378, 0x278, 0, 0};
   std::map<uint16_t, PrinterConfig> printers = DefaultPrinters();
   DiskConfig disk;
   bool spooler_resident = true;
   int spooler_capacity = 10;
+  int spooler_cps = 120;  // the background pace in characters a second; 0: as fast as it takes
   bool sound_bell = true;
 
   static std::map<uint16_t, PrinterConfig> DefaultPrinters() {
@@ -54,5 +56,15 @@ struct MachineConfig {
 // ConfigError with a message naming the file and line.
 MachineConfig LoadMachineConfig(const std::filesystem::path& file);
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name);
+
+// Every drive must name a host directory before the machine starts. On a fresh machine (one
+// with no state yet) a missing drive C is made, with the suite's installation on it, by
+// `make_drive_c`. Throws ConfigError naming the file and the drive's line.
+void CheckDrives(const MachineConfig& config, const std::filesystem::path& root,
+                 const std::string& file_name,
+                 void (*make_drive_c)(const std::filesystem::path& dir) = nullptr);
+
+// A text from outside as a message shows it: control bytes escaped, at most `limit` characters.
+std::string ShownValue(const std::string& text, size_t limit = 60);
 
 }  // namespace pc

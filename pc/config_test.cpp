@@ -10,6 +10,8 @@
 namespace pc {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(MachineConf, EveryKeyIsRead) {
   MachineConfig c = ParseMachineConfig(
       "# a comment\n"
@@ -43,7 +45,12 @@ TEST(MachineConf, EveryKeyIsRead) {
   EXPECT_FALSE(c.spooler_resident);
   EXPECT_EQ(c.spooler_capacity, 32);
   EXPECT_FALSE(c.sound_bell);
+  EXPECT_EQ(c.spooler_cps, 120);
   EXPECT_FALSE(ParseMachineConfig("disk = none\n", "m").disk.present);
+  EXPECT_EQ(ParseMachineConfig("spooler.cps = 0\n", "m").spooler_cps, 0);
+  EXPECT_EQ(ParseMachineConfig("spooler.cps = 100000\n", "m").spooler_cps, 100000);
+  // A byte-order mark an editor put first belongs to no key.
+  EXPECT_FALSE(ParseMachineConfig("\xEF\xBB\xBFmouse = no\n", "m").mouse);
 }
 
 TEST(MachineConf, DefaultsWithoutAFile) {
@@ -82,6 +89,8 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       {"spooler.capacity = 33", "for spooler.capacity"},
       {"spooler.capacity = -1", "for spooler.capacity"},
       {"sound = loud", "for sound"},
+      {"spooler.cps = -1", "for spooler.cps"},
+      {"spooler.cps = 100001", "for spooler.cps"},
   };
   for (const auto& c : cases) {
     std::string text = std::string("# fine\nmouse = yes\n") + c.line + "\n";
@@ -92,6 +101,77 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       std::string msg = e.what();
       EXPECT_EQ(msg.rfind("/root/machine.conf line 3: ", 0), 0u) << msg;
       EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    }
+  }
+}
+
+// A message shows what the line holds without letting it act on the terminal: control bytes
+// escaped, a long value cut.
+TEST(MachineConf, MessagesShowValuesEscapedAndCut) {
+  const std::string sixty(60, 'a');
+  struct Case {
+    std::string line;
+    std::string says;
+  } cases[] = {
+      {std::string("printer.378 = file pr\0n.prn", 27), "line 1: a NUL byte is not allowed"},
+      {std::string("adapter\0 = vga", 14), "line 1: a NUL byte is not allowed"},
+      {"adapter = \x1b]2;owned\x07\x1b[2J", "bad value \"\\x1B]2;owned\\x07\\x1B[2J\" for adapter"},
+      {"colour\x1b[2J = red", "unknown key \"colour\\x1B[2j\""},
+      {"adapter = " + sixty + "b", "bad value \"" + sixty + "...\" for adapter"},
+      {"adapter = " + sixty, "bad value \"" + sixty + "\" for adapter"},
+      {"adapter = caf\xC3\xA9", "bad value \"caf\xC3\xA9\" for adapter"},
+      {"adapter = \xC2\x9B" "2J", "bad value \"\\xC2\\x9B2J\" for adapter"},
+      {"adapter = \xFF\x7F", "bad value \"\\xFF\\x7F\" for adapter"},
+      {"\x1b[2J", "expected \"key = value\", found \"\\x1B[2J\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseMachineConfig(c.line + "\n", "machine.conf");
+      ADD_FAILURE() << c.says;
+    } catch (const ConfigError& e) {
+      std::string msg = e.what();
+      EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+      for (unsigned char ch : msg) EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << msg;
+    }
+  }
+}
+
+TEST(MachineConf, DrivesMustBeDirectoriesButAFreshDriveCIsMade) {
+  enum Expect { Fine, Made, Refused };
+  struct Case {
+    const char* what;
+    std::string conf;
+    bool has_state, has_c;  // the machine has run; the folder c is there
+    Expect expect;
+    std::string says;
+  } cases[] = {
+      {"the default drive C", "", true, true, Fine, ""},
+      {"a drive D", "drive.D = d\n", true, true, Fine, ""},
+      {"a missing drive D", "\ndrive.D = nowhere\n", false, true, Refused, "machine.conf line 2: drive.D: "},
+      {"a drive that is a file", "drive.D = file\n", false, true, Refused, "is not a directory"},
+      {"a fresh machine's drive C", "drive.C = newc\n", false, false, Made, ""},
+      {"a used machine's drive C", "drive.C = newc\n", true, false, Refused, "line 1: drive.C: "},
+      {"the default drive C gone", "", true, false, Refused, "machine.conf: drive C: "},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir d;
+    fs::path root = d.path();
+    fs::create_directories(root / "d");
+    if (c.has_c) fs::create_directories(root / "c");
+    std::ofstream(root / "file") << "x";
+    if (c.has_state) fs::create_directories(root / "state");
+    MachineConfig conf = ParseMachineConfig(c.conf, "machine.conf");
+    auto make = [](const fs::path& dir) {
+      fs::create_directories(dir);
+      std::ofstream(dir / "KVY.CFG") << "C\r\n";
+    };
+    try {
+      CheckDrives(conf, root, "machine.conf", +make);
+      EXPECT_NE(c.expect, Refused) << c.what;
+      EXPECT_EQ(fs::exists(root / "newc" / "KVY.CFG"), c.expect == Made) << c.what;
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(c.expect, Refused) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
 }

@@ -30,10 +30,14 @@ std::optional<Disk::Position> Disk::last_seek() const {
   if (seek_) return seek_;
   auto s = m_.state().Read(kState);
   if (!s) return std::nullopt;
+  // What the register fields of a seek can carry; a record claiming more is no seek.
   std::istringstream in(*s);
-  Position p;
-  if (!(in >> p.cylinder >> p.head >> p.sector)) return std::nullopt;
-  return p;
+  std::string c, h, sec;
+  if (!(in >> c >> h >> sec)) return std::nullopt;
+  auto cyl = StateNumber(c, 0, kMaxCylinder), head = StateNumber(h, 0, 255),
+       sector = StateNumber(sec, 0, 63);
+  if (!cyl || !head || !sector) return std::nullopt;
+  return Position{int(*cyl), int(*head), int(*sector)};
 }
 
 void Disk::Interrupt13(Regs& r) {

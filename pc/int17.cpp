@@ -21,14 +21,22 @@ Printers::Printers(Machine& m) : m_(m) {
   for (const auto& [base, conf] : m_.config().printers)
     if (!adapters_.count(base)) adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root());
 
+  LoadTable();
+}
+
+void Printers::LoadTable() {
   // An exchange made by an earlier program holds until the machine restarts; a damaged record
-  // leaves the power-on table.
+  // leaves the table as it is.
   if (auto s = m_.state().Read(kTableState)) {
     std::istringstream in(*s);
-    unsigned w[4];
-    in >> std::hex;
+    int64_t w[4];
     bool ok = true;
-    for (unsigned& v : w) ok = ok && (in >> v) && v <= 0xFFFF;
+    for (int64_t& v : w) {
+      std::string word;
+      auto n = (in >> word) ? StateNumber(word, 0, 0xFFFF, 16) : std::nullopt;
+      ok = ok && n;
+      v = n.value_or(0);
+    }
     if (ok)
       for (int i = 0; i < 4; ++i)
         m_.memory().Set16(bda::kSegment, uint16_t(bda::kPrinterTable + 2 * i), uint16_t(w[i]));

@@ -26,30 +26,24 @@ void Spooler::Interrupt2F(Regs& r) {
       break;
     }
     case 0x02: err = Remove(mem.ReadUntil(r.ds, r.dx, '\0', 128)); break;
-    case 0x03:
-      queue_.clear();
-      offset_ = 0;
-      break;
+    case 0x03: err = Commit({}, frozen_, 0); break;
     case 0x04:
-      frozen_ = true;
-      Save();
-      WriteImage();
+      // A freeze that could not be kept would let the queue print on in the next program.
+      if ((err = Commit(queue_, true, offset_))) break;
       r.dx = uint16_t(std::min(errors_, 0xFFFF));
       r.ds = kImageSegment;
       r.si = 0;
       r.Ok();
       return;
-    case 0x05:
-      frozen_ = false;
-      break;
+    case 0x05: err = Commit(queue_, false, offset_); break;
     default: r.Fail(0x01); return;
   }
+  // A change the machine state could not take is refused: nothing is kept that a later
+  // program would not find.
   if (err) {
     r.Fail(err);
     return;
   }
-  Save();
-  WriteImage();
   r.Ok();
 }
 

@@ -176,6 +176,13 @@ void Machine::ReloadDateTimeOffset() {
   if (offset && *offset != time_offset_) SetDateTimeOffset(*offset);
 }
 
+void Machine::ReloadState() {
+  if (!state_.persistent()) return;
+  ReloadDateTimeOffset();
+  printers_->LoadTable();
+  spooler_->Reload();
+}
+
 void Machine::IdlePoll() {
   if (frontend_) frontend_->Pump(*this);
   if (++empty_polls_ >= kPollsBeforeWait) {

@@ -23,6 +23,7 @@ class Dos;
 class Printers;
 class Spooler;
 class Disk;
+class MachineLock;
 struct Console;
 
 class Machine {
@@ -39,6 +40,11 @@ class Machine {
   uint64_t serial() const { return serial_; }
   const std::filesystem::path& root() const { return root_; }
   StateStore& state() { return state_; }
+  // The program's hold on the machine directory (none on a test machine).
+  MachineLock* lock() const { return lock_; }
+  void set_lock(MachineLock* lock) { lock_ = lock; }
+  // Takes up what another program on this machine changed while this one let go of it.
+  void ReloadState();
 
   Memory& memory() { return *memory_; }
   Clock& clock() { return *clock_; }
@@ -111,6 +117,7 @@ class Machine {
   uint64_t serial_;
   std::filesystem::path root_;
   StateStore state_;
+  MachineLock* lock_ = nullptr;
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<Clock> clock_;
   FrontEnd* frontend_ = nullptr;

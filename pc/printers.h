@@ -33,6 +33,8 @@ class Printers {
 
   // The program wrote into the BIOS printer table: the table is kept for later programs.
   void TableWritten();
+  // Takes up the table an earlier program left in the machine state.
+  void LoadTable();
 
   // The printer channel's column on the current line (LPRINT's print head).
   int& lprint_column() { return lprint_column_; }

@@ -16,6 +16,7 @@
 #include "pc/errors.h"
 #include "pc/files.h"
 #include "pc/machine.h"
+#include "pc/root.h"
 #include "pc/runtime.h"
 
 extern char** environ;
@@ -41,15 +42,32 @@ std::string WithExtension(const std::string& dos_path) {
   return last.find('.') == std::string::npos ? dos_path + ".EXE" : dos_path;
 }
 
+// The program that ran meanwhile may have used the machine: this one takes it back and reads
+// what that program left, or ends when yet another program has taken it.
+void TakeMachineBack(Machine& m) {
+  if (MachineLock* lock = m.lock(); lock && !lock->Retake())
+    throw RuntimeError(ErrorCode::PermissionDenied, MachineLock::BusyMessage(lock->root()));
+  m.ReloadState();
+}
+
 int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>& args,
             const fs::path& cwd) {
-  if (const auto& hook = m.dos().start_hook()) return hook(program, args);
+  // Whatever runs now may be another program of the suite on this machine.
+  if (MachineLock* lock = m.lock()) lock->Release();
+  if (const auto& hook = m.dos().start_hook()) {
+    int status = hook(program, args);
+    TakeMachineBack(m);
+    return status;
+  }
 
   std::vector<std::string> argv_s{program.string()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<std::string> env_s;
+  const std::string handover = std::string(MachineLock::kHandOverVariable) + "=";
   for (char** e = environ; e && *e; ++e)
-    if (std::string_view(*e).substr(0, 9) != "KVY_ROOT=") env_s.emplace_back(*e);
+    if (std::string_view(*e).substr(0, 9) != "KVY_ROOT=" &&
+        std::string_view(*e).substr(0, handover.size()) != handover)
+      env_s.emplace_back(*e);
   if (!m.root().empty()) env_s.push_back("KVY_ROOT=" + fs::absolute(m.root()).string());
   std::vector<char*> argv, envp;
   for (auto& s : argv_s) argv.push_back(s.data());
@@ -85,8 +103,7 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   if (fe) fe->Resume(m);
-  // A program run meanwhile may have set the date or time.
-  m.ReloadDateTimeOffset();
+  TakeMachineBack(m);
   return status;
 }
 

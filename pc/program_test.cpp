@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/spooler.h"
 #include "pc/root.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
@@ -152,6 +154,48 @@ TEST_F(ProgramTest, RealStartRunsTheProgramAndComesBack) {
   RunResult r = t_->Run([] { Shell("OTHER"); });
   EXPECT_EQ(r.how, RunResult::How::Returned);
   EXPECT_EQ(t_->Row(1).substr(0, 3), "   ");
+}
+
+// A program started through the command interpreter may be another program of the suite on
+// this machine: it gets the machine for that time, and what it changed is read back after.
+TEST_F(ProgramTest, AProgramStartedMeanwhileHasTheMachine) {
+  auto lock = MachineLock::Take(root_);
+  t_->machine().set_lock(lock.get());
+  Machine& mine = t_->machine();
+  bool had_it = false;
+  mine.dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+    auto other_lock = MachineLock::Take(root_);
+    had_it = true;
+    TestMachine other({}, root_);
+    InterruptRegistersEx r;
+    FarPtr name = other.machine().StoreBytes("C:\\KVY.CFG");
+    FarPtr packet = other.machine().StoreBytes(
+        {'\0', char(name.off & 0xFF), char(name.off >> 8), char(name.seg & 0xFF), char(name.seg >> 8)});
+    r.ax = 0x0104;
+    CallInterruptX(0x2F, r, r);  // frozen, so it stays queued
+    r.ax = 0x0101, r.ds = packet.seg, r.dx = packet.off;
+    CallInterruptX(0x2F, r, r);
+    PokeWord(0x40, 0x08, 0x278);
+    return 0;
+  });
+  RunResult r = t_->Run([] { Shell("tool"); });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  EXPECT_TRUE(had_it);
+  EXPECT_TRUE(lock->held());
+  ASSERT_EQ(mine.spooler().queue().size(), 1u);
+  EXPECT_EQ(mine.spooler().queue()[0].name, "C:\\KVY.CFG");
+  EXPECT_EQ(PeekWord(0x40, 0x08), 0x278);
+
+  // A program that keeps the machine (one left running in the background) ends this one.
+  std::unique_ptr<MachineLock> kept;
+  mine.dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+    kept = MachineLock::Take(root_);
+    return 0;
+  });
+  r = t_->Run([] { Shell("tool"); });
+  EXPECT_EQ(r.how, RunResult::How::Error);
+  EXPECT_EQ(r.message, MachineLock::BusyMessage(root_));
+  mine.set_lock(nullptr);
 }
 
 TEST(CommandLine, ParsesProgramAndArguments) {

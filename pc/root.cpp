@@ -1,8 +1,14 @@
 #include "pc/root.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "pc/errors.h"
@@ -27,6 +33,7 @@ constexpr const char* kDefaultConf =
     "# disk = 615 4 17            # cylinders heads sectors, or none\n"
     "# spooler = resident         # resident, absent\n"
     "# spooler.capacity = 10      # 1 to 32\n"
+    "# spooler.cps = 120          # characters a second; 0: as fast as the printer takes them\n"
     "# sound = bell               # bell, off\n";
 
 constexpr const char* kPrograms[] = {"kvypr", "kvyom", "kvylm", "kvypa", "park"};
@@ -50,18 +57,21 @@ fs::path ProgramDirectory() {
   return ec ? fs::path() : self.parent_path();
 }
 
-void Install(const fs::path& root) {
-  fs::path c = root / "c";
+void InstallDriveC(const fs::path& c) {
   fs::path inst = c / "KELV310";
   fs::create_directories(inst / "DATA");
-  fs::create_directories(root / "printers");
-  WriteFile(root / "machine.conf", kDefaultConf);
   WriteFile(c / "KVY.CFG", "C\r\n");
   WriteFile(inst / "BOX.TBL", BoxTable());
   WriteFile(inst / "ASCII.TBL", AsciiTable());
   WriteFile(inst / "KEYSCAN.TBL", KeyscanTable());
   fs::path bin = ProgramDirectory();
   for (const char* p : kPrograms) WriteFile(inst / (Upper(p) + ".EXE"), ProgramEntryText(bin / p));
+}
+
+void Install(const fs::path& root) {
+  InstallDriveC(root / "c");
+  fs::create_directories(root / "printers");
+  WriteFile(root / "machine.conf", kDefaultConf);
 }
 
 // An installation made by a build that has since moved names programs that are gone: point
@@ -125,6 +135,80 @@ void PrepareRoot(const fs::path& root) {
     fs::remove_all(tmp, ec);
     if (!fs::is_directory(root, ec)) throw ConfigError("cannot create " + root.string());
   }
+}
+
+void MakeDriveC(const fs::path& dir) {
+  // Built aside and moved into place, as a fresh machine directory is.
+  fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+  fs::create_directories(parent);
+  fs::path tmp = parent / ("." + dir.filename().string() + ".new" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+  try {
+    fs::create_directories(tmp);
+    InstallDriveC(tmp);
+    fs::rename(tmp, dir);
+  } catch (...) {
+    fs::remove_all(tmp, ec);
+    if (fs::is_directory(dir, ec)) return;  // another program made it first
+    throw;
+  }
+}
+
+std::string MachineLock::BusyMessage(const fs::path& root) {
+  return "The machine in " + root.string() +
+         " is in use by another program of Kelvary III; set KVY_ROOT to choose another machine.";
+}
+
+std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
+  struct stat want {};
+  bool have_root = ::stat(root.c_str(), &want) == 0;
+  // A replacing start hands its lock on in a descriptor that survives the exec. It is taken
+  // only when it is the same machine directory, so a stray variable changes nothing.
+  if (const char* v = std::getenv(kHandOverVariable)) {
+    std::string text = v;
+    ::unsetenv(kHandOverVariable);
+    char* end = nullptr;
+    long fd = std::strtol(text.c_str(), &end, 10);
+    struct stat got {};
+    if (have_root && end && *end == '\0' && !text.empty() && fd > 2 && fd < 65536 &&
+        ::fstat(int(fd), &got) == 0 && S_ISDIR(got.st_mode) && got.st_dev == want.st_dev &&
+        got.st_ino == want.st_ino && ::flock(int(fd), LOCK_EX | LOCK_NB) == 0) {
+      ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+      return std::unique_ptr<MachineLock>(new MachineLock(root, int(fd)));
+    }
+  }
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) throw MachineBusy(BusyMessage(root));
+    throw MachineBusy("cannot lock " + root.string() + ": " + std::strerror(err));
+  }
+  return std::unique_ptr<MachineLock>(new MachineLock(root, fd));
+}
+
+MachineLock::~MachineLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void MachineLock::Release() {
+  if (held_ && ::flock(fd_, LOCK_UN) == 0) held_ = false;
+}
+
+bool MachineLock::Retake() {
+  if (held_) return true;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  held_ = true;
+  return true;
+}
+
+void MachineLock::HandOver() {
+  ::fcntl(fd_, F_SETFD, 0);
+  ::setenv(kHandOverVariable, std::to_string(fd_).c_str(), 1);
 }
 
 }  // namespace pc

@@ -1,6 +1,12 @@
 #include "pc/root.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -54,6 +60,128 @@ TEST(MachineRoot, EntriesOfAMovedBuildArePointedAtTheProgramsHere) {
   PrepareRoot(root);
   EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), here / "park");
   EXPECT_EQ(ReadProgramEntry(inst / "KVYPA.EXE"), fs::path("/bin/true"));
+}
+
+TEST(MachineLock, OneProgramPerMachineDirectory) {
+  testing::TempDir d;
+  auto first = MachineLock::Take(d.path());
+  try {
+    MachineLock::Take(d.path());
+    ADD_FAILURE() << "a second lock on one machine";
+  } catch (const MachineBusy& e) {
+    EXPECT_EQ(std::string(e.what()), MachineLock::BusyMessage(d.path()));
+    EXPECT_NE(std::string(e.what()).find(d.path().string()), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("KVY_ROOT"), std::string::npos);
+  }
+  // Another machine directory is another machine.
+  testing::TempDir other;
+  EXPECT_NO_THROW(MachineLock::Take(other.path()));
+  // While the first lets go, another program has the machine, and the first cannot take it back.
+  first->Release();
+  auto second = MachineLock::Take(d.path());
+  EXPECT_FALSE(first->Retake());
+  second.reset();
+  EXPECT_TRUE(first->Retake());
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+}
+
+// The kernel lets go of the lock when its process dies, however it dies.
+TEST(MachineLock, DiesWithItsProgram) {
+  testing::TempDir d;
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto lock = MachineLock::Take(d.path());
+    char c = 'x';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    ::read(hold[0], &c, 1);  // until it is killed
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_NO_THROW(MachineLock::Take(d.path()));
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
+}
+
+// A replacing start hands the lock to the program that follows (the same process after the
+// exec); a variable naming anything but this machine's directory is not taken.
+TEST(MachineLock, HandedOverAcrossAReplacingStart) {
+  testing::TempDir d;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int result = 1;
+    try {
+      auto lock = MachineLock::Take(d.path());
+      lock->HandOver();
+      lock.release();  // as the exec leaves it: the descriptor stays open and locked
+      auto next = MachineLock::Take(d.path());
+      if (std::getenv(MachineLock::kHandOverVariable) == nullptr) result = 0;
+      try {
+        MachineLock::Take(d.path());
+        result = 3;
+      } catch (const MachineBusy&) {
+      }
+    } catch (...) {
+      result = 4;
+    }
+    ::_exit(result);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  testing::TempDir other;
+  int stray = ::open(other.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(stray, 0);
+  ::flock(stray, LOCK_EX);
+  for (std::string value : {std::to_string(stray), std::string("1"), std::string("x")}) {
+    ::setenv(MachineLock::kHandOverVariable, value.c_str(), 1);
+    auto lock = MachineLock::Take(d.path());
+    EXPECT_EQ(std::getenv(MachineLock::kHandOverVariable), nullptr);
+    EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy) << value;
+  }
+  struct stat st {};
+  EXPECT_EQ(::fstat(stray, &st), 0);  // left alone
+  ::close(stray);
+}
+
+// A program started on a machine another program holds says so and ends with status 1.
+TEST(MachineLock, ASecondProgramIsToldAndEnds) {
+  fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  if (!fs::exists(here / "park")) GTEST_SKIP() << "park is not built beside the tests";
+  testing::TempDir d;
+  fs::path root = d.path() / "kelvary";
+  PrepareRoot(root);
+  auto lock = MachineLock::Take(root);
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], 2);
+    ::setenv("KVY_ROOT", root.c_str(), 1);
+    std::string prog = (here / "park").string();
+    char* argv[] = {prog.data(), nullptr};
+    ::execv(prog.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+  ::close(err[0]);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(said, MachineLock::BusyMessage(root) + "\n");
 }
 
 TEST(MachineRoot, FromTheEnvironment) {

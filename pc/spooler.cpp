@@ -1,11 +1,15 @@
 #include "pc/spooler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 #include "pc/dos.h"
+#include "pc/dosfs.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
 
@@ -63,49 +67,109 @@ bool SpoolNameMatches(const std::string& spec, const std::string& name) {
 Spooler::Spooler(Machine& m)
     : m_(m),
       resident_(m.config().spooler_resident),
-      capacity_(size_t(std::clamp(m.config().spooler_capacity, 1, 32))) {
+      capacity_(size_t(std::clamp(m.config().spooler_capacity, 1, 32))),
+      cps_(std::clamp(m.config().spooler_cps, 0, 1000000)) {
   Load();
   WriteImage();
 }
 
 Spooler::~Spooler() = default;
 
+std::optional<std::filesystem::path> Spooler::Resolve(const std::string& dos_path) {
+  // Through the drive map, as any file the programs name: nothing outside a drive, and only a
+  // plain file, never a FIFO or a device that could hold the machine up.
+  auto host = m_.dos().HostFile(dos_path);
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return host;
+}
+
 void Spooler::Load() {
+  queue_.clear();
+  frozen_ = false;
+  errors_ = 0;
+  offset_ = 0;
   auto s = m_.state().Read(kState);
   if (!s) return;
   std::istringstream in(*s);
   std::string line;
-  // A host line belongs to the file line before it; when that one was not taken (the queue
-  // got smaller, or the record was damaged), neither is its host.
-  bool taken = false;
+  std::vector<Job> jobs;
+  bool frozen = false;
+  int64_t errors = 0, offset = 0;
   while (std::getline(in, line)) {
     size_t sp = line.find(' ');
     std::string key = line.substr(0, sp);
     std::string value = sp == std::string::npos ? "" : line.substr(sp + 1);
-    try {
-      if (key == "frozen") frozen_ = value == "1";
-      else if (key == "errors") errors_ = std::max(0, std::stoi(value));
-      else if (key == "offset") offset_ = std::max<int64_t>(0, std::stoll(value));
-      else if (key == "file") {
-        // Only what a submit would have taken: the name must fit its entry in the image.
-        taken = queue_.size() < capacity_ && !value.empty() && value.size() < kEntrySize &&
-                std::none_of(value.begin(), value.end(), [](char c) { return uint8_t(c) < 0x20; });
-        if (taken) queue_.push_back({value, {}});
-      } else if (key == "host" && taken) {
-        queue_.back().host = value;
-      }
-    } catch (...) {
-      // A damaged number keeps its default; the rest of the record still counts.
+    std::optional<int64_t> n;
+    if (key == "frozen") {
+      n = StateNumber(value, 0, 1);
+      frozen = n == 1;
+    } else if (key == "errors") {
+      n = StateNumber(value, 0, kMaxErrors);
+      errors = n.value_or(0);
+    } else if (key == "offset") {
+      n = StateNumber(value, 0, kMaxOffset);
+      offset = n.value_or(0);
+    } else {
+      if (key == "file") jobs.push_back({value, "", {}});
+      // A job's full path belongs to the file line before it. The host file an older record
+      // names is not taken: the path is resolved again.
+      else if (key == "path" && !jobs.empty() && jobs.back().path.empty()) jobs.back().path = value;
+      continue;
     }
+    // A number out of its range: the record cannot be trusted, and the spooler starts afresh.
+    if (!n) return;
   }
-  if (queue_.empty()) offset_ = 0;
+  frozen_ = frozen;
+  errors_ = int(errors);
+  auto text = [](const std::string& v, size_t limit) {
+    return !v.empty() && v.size() < limit &&
+           std::none_of(v.begin(), v.end(), [](char c) { return uint8_t(c) < 0x20; });
+  };
+  bool first_kept = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Job& j = jobs[i];
+    if (j.path.empty()) j.path = j.name;
+    // Only what a submit would have taken: the name must fit its entry in the image.
+    if (queue_.size() >= capacity_ || !text(j.name, kEntrySize) || !text(j.path, 256)) continue;
+    auto host = Resolve(j.path);
+    if (!host) continue;
+    j.host = *host;
+    if (i == 0) first_kept = true;
+    queue_.push_back(std::move(j));
+  }
+  // The offset belongs to the job that was printing; a job that has gone takes it along.
+  offset_ = first_kept ? offset : 0;
+  if (queue_.empty()) errors_ = 0;
 }
 
-void Spooler::Save() {
+void Spooler::Reload() {
+  Load();
+  WriteImage();
+  credit_ = 0;
+  last_micros_ = -1;
+  retry_at_ = 0;
+}
+
+std::string Spooler::Record(const std::vector<Job>& queue, bool frozen, int64_t offset) const {
   std::ostringstream out;
-  out << "frozen " << (frozen_ ? 1 : 0) << "\nerrors " << errors_ << "\noffset " << offset_ << "\n";
-  for (const Job& j : queue_) out << "file " << j.name << "\nhost " << j.host.string() << "\n";
-  m_.state().Write(kState, out.str());
+  out << "frozen " << (frozen ? 1 : 0) << "\nerrors " << errors_ << "\noffset " << offset << "\n";
+  for (const Job& j : queue) out << "file " << j.name << "\npath " << j.path << "\n";
+  return out.str();
+}
+
+void Spooler::Save() { m_.state().Write(kState, Record(queue_, frozen_, offset_)); }
+
+uint16_t Spooler::Commit(std::vector<Job> queue, bool frozen, int64_t offset) {
+  if (queue.empty()) offset = 0;
+  std::string record = Record(queue, frozen, offset);
+  if (record != Record(queue_, frozen_, offset_) && !m_.state().TryWrite(kState, record).empty())
+    return doserr::kWriteFault;
+  queue_ = std::move(queue);
+  frozen_ = frozen;
+  offset_ = offset;
+  WriteImage();
+  return 0;
 }
 
 void Spooler::WriteImage() {
@@ -118,25 +182,27 @@ void Spooler::WriteImage() {
 }
 
 uint16_t Spooler::Submit(const std::string& name) {
-  if (name.size() >= kEntrySize) return 0x0C;  // name too long
+  if (name.size() >= kEntrySize) return doserr::kInvalidAccess;  // name too long
   if (name.empty() ||
       std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x20; }))
-    return 0x02;
+    return doserr::kFileNotFound;
   if (queue_.size() >= capacity_) return 0x08;  // queue full
-  auto host = m_.dos().HostFile(name);
-  if (!host) return 0x02;
-  queue_.push_back({name, *host});
-  return 0;
+  DosPath p;
+  if (m_.dos().drives().Parse(name, p)) return doserr::kFileNotFound;
+  auto host = Resolve(p.FullText());
+  if (!host) return doserr::kFileNotFound;
+  std::vector<Job> q = queue_;
+  q.push_back({name, p.FullText(), *host});
+  return Commit(std::move(q), frozen_, offset_);
 }
 
 uint16_t Spooler::Remove(const std::string& spec) {
-  if (spec.empty() || spec.size() >= kEntrySize) return 0x02;
+  if (spec.empty() || spec.size() >= kEntrySize) return doserr::kFileNotFound;
   bool printing_gone = !queue_.empty() && SpoolNameMatches(spec, queue_.front().name);
-  size_t before = queue_.size();
-  std::erase_if(queue_, [&](const Job& j) { return SpoolNameMatches(spec, j.name); });
-  if (queue_.size() == before) return 0x02;
-  if (printing_gone) offset_ = 0;
-  return 0;
+  std::vector<Job> q = queue_;
+  std::erase_if(q, [&](const Job& j) { return SpoolNameMatches(spec, j.name); });
+  if (q.size() == queue_.size()) return doserr::kFileNotFound;
+  return Commit(std::move(q), frozen_, printing_gone ? 0 : offset_);
 }
 
 void Spooler::Background() {
@@ -144,37 +210,47 @@ void Spooler::Background() {
   int64_t elapsed = last_micros_ < 0 || now < last_micros_ ? 0 : now - last_micros_;
   last_micros_ = now;
   if (!resident_ || frozen_ || queue_.empty()) {
-    credit_micros_ = 0;
+    credit_ = 0;
     return;
   }
-  // A printer that fell behind catches up, but never by more than a minute's printing.
-  credit_micros_ = std::min(credit_micros_ + elapsed, 60 * 1000000 / kMicrosPerByte * kMicrosPerByte);
-  if (now < retry_at_) return;
-  int64_t owed = std::min<int64_t>(credit_micros_ / kMicrosPerByte, kMaxBytesPerCall);
+  int64_t owed = kMaxBytesPerCall;
+  if (cps_ > 0) {
+    // A printer that fell behind catches up, but never by more than a minute's printing.
+    constexpr int64_t kMinute = 60 * kMicrosPerSecond;
+    credit_ = std::min(credit_ + std::min(elapsed, kMinute) * cps_, kMinute * cps_);
+    if (now < retry_at_) return;
+    owed = std::min(credit_ / kMicrosPerSecond, kMaxBytesPerCall);
+  } else if (now < retry_at_) {
+    return;
+  }
   if (owed == 0) return;
 
   Job& job = queue_.front();
-  std::ifstream in(job.host, std::ios::binary);
-  if (in) in.seekg(offset_);
-  std::string chunk(size_t(owed), '\0');
-  if (in) in.read(chunk.data(), owed);
-  chunk.resize(in || in.eof() ? size_t(in.gcount()) : 0);
+  std::string chunk;
+  int fd = ::open(job.host.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    chunk.resize(size_t(owed));
+    ssize_t n = ::pread(fd, chunk.data(), size_t(owed), offset_);
+    chunk.resize(n > 0 ? size_t(n) : 0);
+  }
+  if (fd >= 0) ::close(fd);
 
   bool changed = false;
   for (char c : chunk) {
     if (m_.printers().PrintByte(0, uint8_t(c)) & lpt_status::kFailed) {
-      ++errors_;
+      errors_ = std::min(errors_ + 1, kMaxErrors);
       retry_at_ = now + kRetryMicros;
       Save();
       return;
     }
     ++offset_;
     errors_ = 0;
-    credit_micros_ -= kMicrosPerByte;
+    if (cps_ > 0) credit_ -= kMicrosPerSecond;
     changed = true;
   }
   if (int64_t(chunk.size()) < owed) {
-    // The end of the file (or a file that has gone): the next job starts.
+    // The end of the file (or a file that has gone, or is no plain file now): the next job.
     queue_.erase(queue_.begin());
     offset_ = 0;
     changed = true;

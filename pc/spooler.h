@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,13 @@ class Spooler {
   void Interrupt2F(Regs& r);
   // Called as the machine's time goes on: prints queued files at a printer's pace.
   void Background();
+  // Reads the queue again from the machine state, as another program may have left it.
+  void Reload();
 
   struct Job {
-    std::string name;             // as submitted; the queue image shows it
-    std::filesystem::path host;   // the file it named then
+    std::string name;            // as submitted; the queue image shows it
+    std::string path;            // the full DOS path it named then, resolved again at every start
+    std::filesystem::path host;  // the regular file that path names now
   };
   const std::vector<Job>& queue() const { return queue_; }
   bool frozen() const { return frozen_; }
@@ -32,27 +36,36 @@ class Spooler {
   // above the data area the programs use.
   static constexpr uint16_t kImageSegment = 0x9000;
   static constexpr size_t kEntrySize = 64;
-  // A dot-matrix printer of the time in draft mode.
-  static constexpr int64_t kMicrosPerByte = 1000000 / 120;
-  static constexpr int kMaxBytesPerCall = 256;
   static constexpr int64_t kRetryMicros = 1000000;
+  // The most one call prints, so that the program stays quick while the queue prints.
+  static constexpr int64_t kMaxBytesPerCall = 65536;
+  // The error count function 04h reports fits DX.
+  static constexpr int kMaxErrors = 0xFFFF;
+  // A file longer than this is not what a printer of the time was ever handed.
+  static constexpr int64_t kMaxOffset = int64_t(1) << 40;
 
  private:
   uint16_t Submit(const std::string& name);
   uint16_t Remove(const std::string& spec);
   void Load();
+  // The queue as it is to be: kept only when it is on disk first. Answers 0 or the code the
+  // spooler refuses with.
+  uint16_t Commit(std::vector<Job> queue, bool frozen, int64_t offset);
+  std::string Record(const std::vector<Job>& queue, bool frozen, int64_t offset) const;
   void Save();
   void WriteImage();
+  std::optional<std::filesystem::path> Resolve(const std::string& dos_path);
 
   Machine& m_;
   bool resident_;
   size_t capacity_;
+  int cps_;
   std::vector<Job> queue_;
   bool frozen_ = false;
   int errors_ = 0;       // printer faults in a row
   int64_t offset_ = 0;   // bytes of the first job printed
   int64_t last_micros_ = -1;
-  int64_t credit_micros_ = 0;
+  int64_t credit_ = 0;   // microseconds of printing owed, times the pace
   int64_t retry_at_ = 0;
 };
 

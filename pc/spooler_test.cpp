@@ -1,6 +1,7 @@
 #include "pc/spooler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 namespace pc {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::TestMachine;
 
@@ -243,6 +245,186 @@ TEST(Spooler, PrintsOnTheAdapterThatIsLpt1Now) {
   Int2F(0x01, "C:\\A.TXT");
   RunFor(t, 1);
   EXPECT_EQ(ReadFile(root.dir.path() / "printers/278.prn"), "abc");
+}
+
+// Whatever a damaged or hostile record claims, a job prints only a plain file that its DOS name
+// still names on a drive, and a number out of range starts the spooler afresh.
+TEST(Spooler, DamagedRecordsAreNeverTrusted) {
+  struct Case {
+    const char* what;
+    std::string record;
+    std::vector<std::string> queue;  // as the queue reads back
+    std::string printed;             // once the queue has printed
+    uint16_t errors = 0;             // as function 04h reports them
+  };
+  const std::string jobs = "file C:\\A.TXT\npath C:\\A.TXT\nfile C:\\B.TXT\npath C:\\B.TXT\n";
+  Case cases[] = {
+      {"a host line naming another file", "file C:\\A.TXT\nhost /etc/passwd\n", {"C:\\A.TXT"}, "aaa"},
+      {"a path out of the drive", "file C:\\A.TXT\npath C:\\..\\..\\..\\etc\\passwd\n", {}, ""},
+      {"a link that leads out", "file C:\\OUT.TXT\npath C:\\OUT.TXT\n" + jobs, {"C:\\A.TXT", "C:\\B.TXT"},
+       "aaabbb"},
+      {"a FIFO", "file C:\\FIFO.TXT\npath C:\\FIFO.TXT\noffset 2\n" + jobs, {"C:\\A.TXT", "C:\\B.TXT"},
+       "aaabbb"},
+      {"a directory", "file C:\\SUB\npath C:\\SUB\n" + jobs, {"C:\\A.TXT", "C:\\B.TXT"}, "aaabbb"},
+      {"a job gone takes its offset along", "offset 2\nfile C:\\GONE.TXT\npath C:\\GONE.TXT\n" + jobs,
+       {"C:\\A.TXT", "C:\\B.TXT"}, "aaabbb"},
+      {"an offset within the first job", "offset 2\n" + jobs, {"C:\\A.TXT", "C:\\B.TXT"}, "abbb"},
+      {"an error count at the top of int", "errors 2147483647\n" + jobs, {}, ""},
+      {"an error count too large for any type", "errors 99999999999999999999999\n" + jobs, {}, ""},
+      {"a negative offset", "offset -1\n" + jobs, {}, ""},
+      {"an offset past any file", "offset 9223372036854775807\n" + jobs, {}, ""},
+      {"a frozen flag of 2", "frozen 2\n" + jobs, {}, ""},
+      {"a number with trailing bytes", "errors 1x\n" + jobs, {}, ""},
+      {"a largest error count", "errors 65535\n" + jobs, {"C:\\A.TXT", "C:\\B.TXT"}, "aaabbb", 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    Root root(Root::Files{{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+    fs::path drive = root.dir.path() / "c";
+    fs::create_symlink("/etc/passwd", drive / "out.txt");
+    ASSERT_EQ(::mkfifo((drive / "fifo.txt").c_str(), 0644), 0);
+    fs::create_directories(drive / "sub");
+    fs::create_directories(root.dir.path() / "state");
+    std::ofstream(root.dir.path() / "state" / "spooler", std::ios::binary) << "frozen 1\n" << c.record;
+    TestMachine t({}, root.dir.path());
+    std::vector<std::string> names;
+    for (const auto& j : t.machine().spooler().queue()) names.push_back(j.name);
+    EXPECT_EQ(names, c.queue) << c.what;
+    EXPECT_EQ(Int2F(0x04).dx, c.errors) << c.what;
+    Int2F(0x05);
+    RunFor(t, 5);
+    EXPECT_EQ(root.Printed(), c.printed) << c.what;
+    EXPECT_TRUE(t.machine().spooler().queue().empty()) << c.what;
+    EXPECT_EQ(t.machine().spooler().errors(), 0) << c.what;
+  }
+}
+
+TEST(Spooler, ASubmitTakesOnlyAPlainFileOnADrive) {
+  Root root(Root::Files{{"a.txt", "a"}});
+  fs::path drive = root.dir.path() / "c";
+  fs::create_symlink("/etc/passwd", drive / "out.txt");
+  ASSERT_EQ(::mkfifo((drive / "fifo.txt").c_str(), 0644), 0);
+  TestMachine t({}, root.dir.path());
+  for (auto [name, code] : {std::pair{"C:\\OUT.TXT", 2}, {"C:\\FIFO.TXT", 2}, {"C:\\..\\..\\etc\\passwd", 2}}) {
+    Reply r = Int2F(0x01, name);
+    EXPECT_TRUE(r.carry) << name;
+    EXPECT_EQ(r.ax, code) << name;
+  }
+  EXPECT_TRUE(t.machine().spooler().queue().empty());
+  // A name given without its directory is kept as typed, and found again in the next program.
+  EXPECT_FALSE(Int2F(0x01, "a.txt").carry);
+  TestMachine next({}, root.dir.path());
+  ASSERT_EQ(next.machine().spooler().queue().size(), 1u);
+  EXPECT_EQ(next.machine().spooler().queue()[0].path, "C:\\A.TXT");
+}
+
+TEST(Spooler, AJobWhoseFileTurnedIntoAFifoIsDropped) {
+  Root root(Root::Files{{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+  TestMachine t({}, root.dir.path());
+  Int2F(0x04);
+  Int2F(0x01, "C:\\A.TXT");
+  Int2F(0x01, "C:\\B.TXT");
+  fs::remove(root.dir.path() / "c" / "a.txt");
+  ASSERT_EQ(::mkfifo((root.dir.path() / "c" / "a.txt").c_str(), 0644), 0);
+  Int2F(0x05);
+  RunFor(t, 2);
+  EXPECT_EQ(root.Printed(), "bbb");
+  EXPECT_EQ(t.machine().spooler().errors(), 0);
+}
+
+// A change the machine state cannot take is refused, and the queue stays as the disk has it.
+TEST(Spooler, AChangeThatCannotBeSavedIsRefused) {
+  enum Damage { StateIsAFile, RecordIsAFolder };
+  for (Damage damage : {StateIsAFile, RecordIsAFolder}) {
+    Root root(Root::Files{{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+    {
+      TestMachine t({}, root.dir.path());
+      Int2F(0x04);
+      EXPECT_FALSE(Int2F(0x01, "C:\\A.TXT").carry);
+    }
+    TestMachine t({}, root.dir.path());
+    fs::path state = root.dir.path() / "state";
+    if (damage == StateIsAFile) {
+      fs::rename(state, root.dir.path() / "kept");
+      std::ofstream(state) << "x";
+    } else {
+      fs::remove(state / "spooler");
+      fs::create_directories(state / "spooler" / "x");
+    }
+    const std::vector<std::string> before{"C:\\A.TXT"};
+    auto queue = [&] {
+      std::vector<std::string> names;
+      for (const auto& j : t.machine().spooler().queue()) names.push_back(j.name);
+      return names;
+    };
+    EXPECT_EQ(queue(), before);
+    struct Call {
+      uint8_t function;
+      const char* name;
+    } calls[] = {{0x01, "C:\\B.TXT"}, {0x02, "C:\\A.TXT"}, {0x03, ""}, {0x04, ""}, {0x05, ""}};
+    for (const Call& c : calls) {
+      bool was_frozen = t.machine().spooler().frozen();
+      Reply r = Int2F(c.function, c.name);
+      if (c.function == 0x04 && was_frozen) continue;  // nothing changes
+      EXPECT_TRUE(r.carry) << int(c.function);
+      EXPECT_EQ(r.ax, 0x1D) << int(c.function);
+      EXPECT_EQ(queue(), before) << int(c.function);
+      EXPECT_EQ(t.machine().spooler().frozen(), was_frozen) << int(c.function);
+    }
+    // Nothing reached the printer, and the refusals leave nothing for the end of the program.
+    RunFor(t, 2);
+    EXPECT_EQ(root.Printed(), "");
+    EXPECT_TRUE(t.machine().state().failures().empty());
+  }
+}
+
+TEST(Spooler, PaceComesFromMachineConf) {
+  std::string big(200000, 'x');
+  for (int cps : {0, 1000}) {
+    Root root(Root::Files{{"a.txt", big}});
+    MachineConfig conf;
+    conf.spooler_cps = cps;
+    TestMachine t(conf, root.dir.path());
+    Int2F(0x01, "C:\\A.TXT");
+    RunFor(t, 1);
+    size_t printed = root.Printed().size();
+    if (cps == 0) {
+      EXPECT_EQ(printed, big.size());
+    } else {
+      EXPECT_GE(printed, 900u);
+      EXPECT_LE(printed, 1100u);
+    }
+  }
+}
+
+// A fault that never ends counts up to what DX carries, and no further.
+TEST(Spooler, ErrorCountStopsAtItsTop) {
+  Root root(Root::Files{{"a.txt", "aaa"}});
+  {
+    TestMachine t({}, root.dir.path());
+    Int2F(0x01, "C:\\A.TXT");
+  }
+  std::string record = ReadFile(root.dir.path() / "state" / "spooler");
+  record.replace(record.find("errors 0"), 8, "errors 65534");
+  std::ofstream(root.dir.path() / "state" / "spooler", std::ios::trunc) << record;
+  TestMachine t({}, root.dir.path());
+  t.machine().printers().adapter(0x378)->SetStatus(PrinterStatusKind::Offline);
+  RunFor(t, 5);
+  EXPECT_EQ(t.machine().spooler().errors(), Spooler::kMaxErrors);
+  EXPECT_EQ(Int2F(0x04).dx, 0xFFFF);
+}
+
+TEST(Spooler, ReloadTakesUpWhatAnotherProgramLeft) {
+  Root root(Root::Files{{"a.txt", "aaa"}});
+  TestMachine t({}, root.dir.path());
+  Int2F(0x04);
+  {
+    TestMachine other({}, root.dir.path());
+    EXPECT_FALSE(Int2F(0x01, "C:\\A.TXT").carry);
+  }
+  MachineScope back(t.machine());
+  EXPECT_TRUE(t.machine().spooler().queue().empty());
+  t.machine().ReloadState();
+  EXPECT_EQ(Frozen(), std::vector<std::string>{"C:\\A.TXT"});
 }
 
 }  // namespace

@@ -1,51 +1,114 @@
 #include "pc/state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace pc {
 
 std::optional<std::string> StateStore::Read(const std::string& name) const {
   if (dir_.empty()) return std::nullopt;
-  std::ifstream in(dir_ / name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // Only a plain file is read: a FIFO put in its place must not hold the machine up.
+  int fd = ::open((dir_ / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    out.emplace();
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        out.reset();
+        break;
+      }
+      if (n == 0) break;
+      out->append(buf, size_t(n));
+    }
+  }
+  ::close(fd);
+  return out;
 }
 
-void StateStore::Write(const std::string& name, const std::string& bytes) const {
-  if (dir_.empty()) return;
+std::string StateStore::TryWrite(const std::string& name, const std::string& bytes) const {
+  if (dir_.empty()) return "";
   std::error_code ec;
+  // When the folder cannot be made, the file below it cannot be opened either, and that
+  // failure names the reason better.
   std::filesystem::create_directories(dir_, ec);
   auto final_path = dir_ / name;
   auto tmp = dir_ / (name + ".tmp" + std::to_string(::getpid()));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return std::strerror(errno);
   const char* p = bytes.data();
   size_t left = bytes.size();
-  bool ok = true;
+  int err = 0;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      err = n < 0 ? errno : EIO;
       break;
     }
     p += n;
     left -= size_t(n);
   }
-  ::close(fd);
-  if (!ok || std::rename(tmp.c_str(), final_path.c_str()) != 0) ::unlink(tmp.c_str());
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(tmp.c_str(), final_path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return std::strerror(err);
+  }
+  return "";
+}
+
+bool StateStore::Write(const std::string& name, const std::string& bytes) {
+  std::string why = TryWrite(name, bytes);
+  if (why.empty()) {
+    failures_.erase(dir_ / name);
+    return true;
+  }
+  failures_.emplace(dir_ / name, why);
+  return false;
 }
 
 void StateStore::Remove(const std::string& name) const {
   if (dir_.empty()) return;
   std::error_code ec;
   std::filesystem::remove(dir_ / name, ec);
+}
+
+std::string StateStore::FailureReport() const {
+  std::string out;
+  for (const auto& [file, why] : failures_)
+    out += "The machine state could not be saved: " + file.string() + ": " + why + "\n";
+  return out;
+}
+
+std::optional<int64_t> StateNumber(std::string_view text, int64_t lo, int64_t hi, int base) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  // Gathered as a magnitude that stops growing past the bounds, so no record can overflow it.
+  const uint64_t limit = negative ? uint64_t(0) - uint64_t(lo < 0 ? lo : 0) : uint64_t(hi < 0 ? 0 : hi);
+  uint64_t v = 0;
+  for (char c : text) {
+    int d = c >= '0' && c <= '9' ? c - '0'
+            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+    if (d < 0 || d >= base) return std::nullopt;
+    if (uint64_t(d) > limit || v > (limit - uint64_t(d)) / uint64_t(base)) return std::nullopt;
+    v = v * uint64_t(base) + uint64_t(d);
+  }
+  int64_t value = negative ? (v == 0 ? 0 : -int64_t(v - 1) - 1) : int64_t(v);
+  if (value < lo || value > hi) return std::nullopt;
+  return value;
 }
 
 }  // namespace pc

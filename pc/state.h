@@ -1,9 +1,12 @@
 // Machine state that outlives a program, written through to KVY_ROOT/state/. Removing the
 // folder restarts the machine.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -16,13 +19,26 @@ class StateStore {
   const std::filesystem::path& dir() const { return dir_; }
 
   std::optional<std::string> Read(const std::string& name) const;
-  // Replaces the item whole: written to a temporary file and renamed, so a crash never
-  // leaves it half-written.
-  void Write(const std::string& name, const std::string& bytes) const;
+  // Replaces the item whole: written aside and renamed, so a crash never leaves it half-written.
+  // Answers the host's reason when it could not be written, empty when it was.
+  std::string TryWrite(const std::string& name, const std::string& bytes) const;
+  // The same for state nobody can refuse on the spot: a failure is kept for the report after
+  // the program ends, and forgotten when a later write of the item succeeds.
+  bool Write(const std::string& name, const std::string& bytes);
   void Remove(const std::string& name) const;
+
+  // What could not be saved, by file: the reason.
+  const std::map<std::filesystem::path, std::string>& failures() const { return failures_; }
+  // One line per file, as the terminal shows it once the program has ended.
+  std::string FailureReport() const;
 
  private:
   std::filesystem::path dir_;
+  std::map<std::filesystem::path, std::string> failures_;
 };
+
+// A number of a state record: decimal (or hex) digits with an optional minus sign, within
+// [lo, hi]. Anything else, a damaged or hostile record, is nullopt.
+std::optional<int64_t> StateNumber(std::string_view text, int64_t lo, int64_t hi, int base = 10);
 
 }  // namespace pc

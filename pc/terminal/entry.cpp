@@ -22,10 +22,16 @@ namespace pc {
 int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   std::filesystem::path root;
   MachineConfig config;
+  std::unique_ptr<MachineLock> lock;
   try {
     root = MachineRootFromEnvironment();
     PrepareRoot(root);
+    lock = MachineLock::Take(root);
     config = LoadMachineConfig(root / "machine.conf");
+    CheckDrives(config, root, (root / "machine.conf").string(), MakeDriveC);
+  } catch (const MachineBusy& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
   } catch (const ConfigError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
@@ -50,6 +56,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   try {
     machine = std::make_unique<Machine>(config, root, std::make_unique<HostClock>());
     machine->set_frontend(&terminal);
+    machine->set_lock(lock.get());
     machine->set_command_tail(tail);
     machine->set_program_name(name);
     MachineScope current(*machine);
@@ -79,6 +86,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   if (machine) machine->set_frontend(nullptr);
   if (leave_text && machine) LeaveScreenText(*machine);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (machine) std::fputs(machine->state().FailureReport().c_str(), stderr);
 
   if (signal_number != 0) {
     machine.reset();
@@ -90,6 +98,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
     // Files the program had open are closed before the next program has the terminal.
     machine.reset();
     setenv("KVY_ROOT", root.c_str(), 1);
+    lock->HandOver();
     std::string path = replaced->host_path;
     char* args[] = {path.data(), nullptr};
     execv(path.c_str(), args);

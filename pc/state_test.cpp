@@ -1,0 +1,117 @@
+#include "pc/state.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "pc/bda.h"
+#include "pc/disk.h"
+#include "pc/machine.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TestMachine;
+
+TEST(StateNumber, TakesOnlyDigitsWithinTheRange) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  struct Case {
+    const char* text;
+    int64_t lo, hi;
+    int base;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"0", 0, 1, 10, 0},
+      {"1", 0, 1, 10, 1},
+      {"2", 0, 1, 10, std::nullopt},
+      {"-1", 0, 10, 10, std::nullopt},
+      {"-5", -10, 10, 10, -5},
+      {"", 0, 10, 10, std::nullopt},
+      {"-", -10, 10, 10, std::nullopt},
+      {"+1", 0, 10, 10, std::nullopt},
+      {" 1", 0, 10, 10, std::nullopt},
+      {"1 ", 0, 10, 10, std::nullopt},
+      {"2147483647", 0, 65535, 10, std::nullopt},
+      {"9223372036854775807", 0, kMax, 10, kMax},
+      {"9223372036854775808", 0, kMax, 10, std::nullopt},
+      {"-9223372036854775808", kMin, kMax, 10, kMin},
+      {"-9223372036854775809", kMin, kMax, 10, std::nullopt},
+      {"99999999999999999999", 0, kMax, 10, std::nullopt},
+      {"184467440737095516160", 0, kMax, 10, std::nullopt},
+      {"378", 0, 0xFFFF, 16, 0x378},
+      {"FFFF", 0, 0xFFFF, 16, 0xFFFF},
+      {"10000", 0, 0xFFFF, 16, std::nullopt},
+      {"-FFFF", 0, 0xFFFF, 16, std::nullopt},
+      {"3g", 0, 0xFFFF, 16, std::nullopt},
+      {"1F", 0, 100, 10, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StateNumber(c.text, c.lo, c.hi, c.base), c.value) << c.text;
+}
+
+TEST(StateStore, ItemsAreReplacedWholeAndOnlyPlainFilesRead) {
+  TempDir d;
+  StateStore s(d.path() / "state");
+  EXPECT_TRUE(s.Write("clock", "12\n"));
+  EXPECT_TRUE(s.Write("clock", "34\n"));
+  EXPECT_EQ(s.Read("clock"), "34\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path() / "state"), fs::directory_iterator()), 1);
+  ASSERT_EQ(::mkfifo((d.path() / "state" / "disk").c_str(), 0644), 0);
+  EXPECT_EQ(s.Read("disk"), std::nullopt);  // and no hang
+  EXPECT_EQ(s.Read("none"), std::nullopt);
+}
+
+// State that cannot be written is kept for one report after the program, by file and reason;
+// a later write that succeeds takes its line back.
+TEST(StateStore, FailuresAreReportedOnceByFileAndReason) {
+  TempDir d;
+  fs::path root = d.path();
+  TestMachine t({}, root);
+  std::ofstream(root / "state") << "not a folder";
+  t.machine().SetDateTimeOffset(1000000);
+  PokeWord(bda::kSegment, bda::kPrinterTable, 0x278);
+  t.machine().SetDateTimeOffset(2000000);
+  auto& failures = t.machine().state().failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures.at(root / "state" / "clock"), "Not a directory");
+  std::string report = t.machine().state().FailureReport();
+  EXPECT_EQ(report, "The machine state could not be saved: " + (root / "state/clock").string() +
+                        ": Not a directory\n"
+                        "The machine state could not be saved: " +
+                        (root / "state/printers").string() + ": Not a directory\n");
+  fs::remove(root / "state");
+  t.machine().SetDateTimeOffset(3000000);
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(ReadFile(root / "state" / "clock"), "3000000\n");
+}
+
+// Numbers of the other parts of the machine read back out of range leave that part as at
+// power-on.
+TEST(StateStore, OutOfRangeNumbersRestartTheirPart) {
+  struct Case {
+    const char* file;
+    const char* record;
+  } cases[] = {
+      {"printers", "378 278 0 10000\n"},  {"printers", "378 278 0 -1\n"},
+      {"printers", "378 278 0\n"},        {"printers", "378 278 0 -FFFF\n"},
+      {"clock", "99999999999999999999\n"}, {"clock", "-9223372036854775808\n"},
+      {"disk", "2147483648 0 1\n"},        {"disk", "-1 0 1\n"},
+      {"disk", "10 256 1\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    fs::create_directories(d.path() / "state");
+    std::ofstream(d.path() / "state" / c.file) << c.record;
+    TestMachine t({}, d.path());
+    EXPECT_EQ(PeekWord(bda::kSegment, bda::kPrinterTable + 6), 0) << c.file << " " << c.record;
+    EXPECT_EQ(t.machine().date_time_offset(), 0) << c.file << " " << c.record;
+    EXPECT_FALSE(t.machine().disk().last_seek()) << c.file << " " << c.record;
+  }
+}
+
+}  // namespace
+}  // namespace pc
