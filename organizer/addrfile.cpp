@@ -39,7 +39,8 @@ std::string RecordBytes(const AddressRecord& record) {
 AddressRecord RecordFromBytes(const std::string& bytes) {
   std::string whole = FitField(bytes, kAddressRecordLength);
   AddressRecord record;
-  for (const auto& f : kAddressFields) record.*f.field = whole.substr(size_t(f.offset), size_t(f.width));
+  for (const auto& f : kAddressFields)
+    record.*f.field = whole.substr(size_t(f.offset), size_t(f.width));
   return record;
 }
 
@@ -75,7 +76,8 @@ void NotAContactFile() {
   pc::Pause(3);
 }
 
-std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount, const std::string& path) {
+std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount,
+                      const std::string& path) {
   std::string shown = pc::UpperAscii(path);
   if (CurrentFileCount >= 0 && CurrentFileCount < int(CurrentFileList.size())) {
     const std::string& entry = CurrentFileList[size_t(CurrentFileCount)];
@@ -96,8 +98,9 @@ namespace {
 
 using contactfile::TakeKey;
 
-const std::string kStatusLine = "Contactfile III" + std::string(13, ' ') + "Press any key to continue." +
-                                std::string(14, ' ') + "Version 3.10";
+const std::string kStatusLine = "Contactfile III" + std::string(13, ' ') +
+                                "Press any key to continue." + std::string(14, ' ') +
+                                "Version 3.10";
 
 // The message box of a new name that cannot be taken; the operation then ends with
 // ReturnToStart.
@@ -171,7 +174,8 @@ OrganizerOutcome AddAddresses(FileList& CurrentFileList, int& CurrentFileCount) 
       return OrganizerOutcome::ReturnToStart;
     }
     if (CurrentFileCount < 0) CurrentFileCount = 0;
-    if (size_t(CurrentFileCount) >= CurrentFileList.size()) CurrentFileList.resize(size_t(CurrentFileCount) + 1);
+    if (size_t(CurrentFileCount) >= CurrentFileList.size())
+      CurrentFileList.resize(size_t(CurrentFileCount) + 1);
     CurrentFileList[size_t(CurrentFileCount)] = typed + ".add";
     pc::Cls();
   } else if (!contactfile::IsContactFileName(name)) {

@@ -60,7 +60,8 @@ bool IsContactFileName(const std::string& name);
 void NotAContactFile();
 // The path as the messages show it: upper-cased, with the blanks that filled the current entry
 // of the selection after it.
-std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount, const std::string& path);
+std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount,
+                      const std::string& path);
 // A whole key, an extended one with its scan code, so that nothing of it is left for the next
 // question.
 std::string TakeKey();

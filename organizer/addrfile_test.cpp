@@ -7,8 +7,7 @@
 #include <functional>
 
 #include "lib/newname.h"
-#include "lib/test_machine.h"
-#include "lib/wipe.h"
+#include "organizer/addrfile_testing.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
@@ -16,71 +15,15 @@
 namespace kvy {
 namespace {
 
-namespace fs = std::filesystem;
+using contacttest::Blanks;
+using contacttest::ContactFileTest;
+using contacttest::Operation;
+using contacttest::Pad;
+using contacttest::Rec;
+using contacttest::RightTrim;
 using pc::testing::RunResult;
 using testing::ToolMachine;
-
-using Operation = std::function<OrganizerOutcome(FileList&, int&)>;
-
-std::string Blanks(int n) { return std::string(size_t(n), ' '); }
-
-std::string Pad(const std::string& s, int width) { return (s + Blanks(width)).substr(0, size_t(width)); }
-
-// A record's bytes, each field written out to its width.
-std::string Rec(const std::string& first, const std::string& last, const std::string& street = "",
-                const std::string& city = "", const std::string& state = "", const std::string& zip = "",
-                const std::string& phone = "") {
-  return Pad(first, 15) + Pad(last, 15) + Pad(street, 30) + Pad(city, 16) + Pad(state, 2) + Pad(zip, 10) +
-         Pad(phone, 14);
-}
-
-std::string RightTrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-
-// The test's contact manager: a machine, the selection, and the operations called as the main
-// menu's dispatch calls them, after it has cleared the work area in yellow on blue.
-class ContactFileTest : public ::testing::Test {
- protected:
-  fs::path Data() const { return m_.root() / "c" / "KELV310" / "DATA"; }
-  void PutFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(Data() / name, std::ios::binary) << bytes;
-  }
-  std::string GetFile(const std::string& name) const { return pc::testing::ReadFile(Data() / name); }
-  std::vector<std::string> DataFiles() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Data())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // The selection as a pick leaves it: the name blank-filled to 12 characters in entry 1.
-  void Pick(const std::string& name) {
-    list_ = FileList(256);
-    list_[1] = Pad(name, 12);
-    count_ = 1;
-  }
-  RunResult Run(const Operation& op) {
-    return m_.t().Run([&] {
-      pc::Color(14, 1);
-      WipeBox(1, 25, 0, 81, 1);
-      outcome_ = op(list_, count_);
-    });
-  }
-  pc::testing::Script& Keys() { return m_.script(); }
-  pc::testing::TestMachine& T() { return m_.t(); }
-  bool RowHas(int row, const std::string& text) { return T().Row(row).find(text) != std::string::npos; }
-  bool WorkAreaBlank() {
-    for (int row = 2; row <= 24; ++row)
-      if (T().Row(row) != Blanks(80)) return false;
-    return true;
-  }
-
-  ToolMachine m_;
-  FileList list_ = FileList(1);
-  int count_ = 0;
-  OrganizerOutcome outcome_ = OrganizerOutcome::Done;
-};
+namespace fs = std::filesystem;
 
 TEST(AddressRecordTest, FieldsLieAtTheirOffsetsCutOrFilledAndTheLinesAreBuiltFromThem) {
   AddressRecord r;
@@ -92,9 +35,10 @@ TEST(AddressRecordTest, FieldsLieAtTheirOffsetsCutOrFilledAndTheLinesAreBuiltFro
   r.ZipCode = FitField("19901", 10);
   r.Phone = FitField("555-0100", 14);
   std::string bytes = RecordBytes(r);
-  EXPECT_EQ(bytes,
-            "Ann            Lee            1 Main St                     Dover           De19901     "
-            "555-0100      ");
+  EXPECT_EQ(
+      bytes,
+      "Ann            Lee            1 Main St                     Dover           De19901     "
+      "555-0100      ");
   EXPECT_EQ(bytes.size(), 102u);
   EXPECT_EQ(RecordBytes(RecordFromBytes(bytes)), bytes);
   EXPECT_EQ(NameLine(r), "Ann Lee            ");
@@ -143,8 +87,8 @@ TEST_F(ContactFileTest, TheEntryFormMakesTheNewFileCurrentAndStoresFieldsCutToWi
   EXPECT_EQ(T().Attr(9, 26), 0x1E);  // the phone fills its run
   EXPECT_EQ(T().Attr(9, 27), 0x1E);
   EXPECT_EQ(DataFiles(), (std::vector<std::string>{"FRIENDS.ADD"}));
-  EXPECT_EQ(GetFile("FRIENDS.ADD"), Rec("John", "Smith, Jr.", "1234 Very Long Street Name Ave", "Springfield",
-                                        "Il", "62701", "(217) 555-0100"));
+  EXPECT_EQ(GetFile("FRIENDS.ADD"), Rec("John", "Smith, Jr.", "1234 Very Long Street Name Ave",
+                                        "Springfield", "Il", "62701", "(217) 555-0100"));
   EXPECT_EQ(list_[0], "friends.add");
   EXPECT_EQ(count_, 0);
 }
@@ -240,7 +184,8 @@ TEST_F(ContactFileTest, OperationsOnNoCurrentFileShowTheRefusal) {
 }
 
 TEST_F(ContactFileTest, ViewAddressShowsChosenRecordsAndRefusesNumbersOutsideTheFile) {
-  PutFile("FRIENDS.ADD", Rec("Ann", "Lee", "1 Main St", "Dover", "DE", "19901", "555-0100") + Rec("Bob", "Ray"));
+  PutFile("FRIENDS.ADD",
+          Rec("Ann", "Lee", "1 Main St", "Dover", "DE", "19901", "555-0100") + Rec("Bob", "Ray"));
   Pick("FRIENDS.ADD");
   Keys().Type("-1\r3\rtwo\r1\r");
   RunResult r = Run(ViewAddress);
@@ -248,12 +193,29 @@ TEST_F(ContactFileTest, ViewAddressShowsChosenRecordsAndRefusesNumbersOutsideThe
   const std::string prompt = Blanks(20) + "Enter the record number to view: ";
   const std::string refusal = Blanks(21) + "That address number does not exist.";
   std::vector<std::string> rows = {
-      prompt + "-1", "", refusal, "",  //
-      prompt + "3",  "", refusal, "",  //
-      prompt + "two", "Redo from start", "1", "", "Ann Lee", "1 Main St", "Dover, DE 19901", "", "555-0100",
-      "", "", RightTrim(prompt),
+      prompt + "-1",
+      "",
+      refusal,
+      "",  //
+      prompt + "3",
+      "",
+      refusal,
+      "",  //
+      prompt + "two",
+      "Redo from start",
+      "1",
+      "",
+      "Ann Lee",
+      "1 Main St",
+      "Dover, DE 19901",
+      "",
+      "555-0100",
+      "",
+      "",
+      RightTrim(prompt),
   };
-  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(RightTrim(T().Row(int(i) + 1)), rows[i]) << "row " << i + 1;
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(RightTrim(T().Row(int(i) + 1)), rows[i]) << "row " << i + 1;
 
   struct End {
     const char* typed;
@@ -280,8 +242,8 @@ TEST_F(ContactFileTest, ViewAddressOnAnEmptyFileRefusesEveryNumberButZero) {
 // Three records to a screen, each followed by the status line and a wait for a key; after the
 // last record (or none) one more.
 TEST_F(ContactFileTest, ViewAllAddressesShowsThreeRecordsAScreenAndWaitsAfterEach) {
-  const std::string status = "Contactfile III" + Blanks(13) + "Press any key to continue." + Blanks(14) +
-                             "Version 3.10";
+  const std::string status =
+      "Contactfile III" + Blanks(13) + "Press any key to continue." + Blanks(14) + "Version 3.10";
   struct Case {
     int records;
     int keys;
@@ -290,8 +252,9 @@ TEST_F(ContactFileTest, ViewAllAddressesShowsThreeRecordsAScreenAndWaitsAfterEac
   } cases[] = {
       {0, 0, false, {""}},
       {0, 1, true, {}},
-      {3, 0, false, {"N1 L1", "S1", "C1, S1 Z1", "", "P1", "", "", "N2 L2", "S2", "C2, S2 Z2", "", "P2", "", "",
-                     "N3 L3", "S3", "C3, S3 Z3", "", "P3", "", "", ""}},
+      {3, 0, false, {"N1 L1",     "S1",        "C1, S1 Z1", "",   "P1", "", "",      "N2 L2",
+                     "S2",        "C2, S2 Z2", "",          "P2", "",   "", "N3 L3", "S3",
+                     "C3, S3 Z3", "",          "P3",        "",   "",   ""}},
       {3, 1, false, {""}},
       {3, 2, true, {}},
       {4, 1, false, {"N4 L4", "S4", "C4, S4 Z4", "", "P4", "", "", ""}},
@@ -333,7 +296,8 @@ TEST_F(ContactFileTest, DeleteAddressFileAsksFirstAndLeavesTheFileCurrent) {
       {"n", true, OrganizerOutcome::Done, nullptr},
       {"\x1b", true, OrganizerOutcome::Done, nullptr},
       {"y", true, OrganizerOutcome::ReturnToStart, " was successfully deleted."},
-      {"Y", false, OrganizerOutcome::ReturnToStart, " was not successfully deleted. Please try again."},
+      {"Y", false, OrganizerOutcome::ReturnToStart,
+       " was not successfully deleted. Please try again."},
   };
   for (const auto& c : cases) {
     if (c.exists) PutFile("FRIENDS.ADD", Rec("Ann", "Lee"));

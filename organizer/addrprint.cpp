@@ -95,8 +95,8 @@ void SortContactFile(const std::string& path, size_t keyOffset, size_t keyWidth)
   std::iota(order.begin(), order.end(), 0u);
   const char* base = bytes.data() + keyOffset;
   std::stable_sort(order.begin(), order.end(), [base, keyWidth](uint32_t a, uint32_t b) {
-    return std::memcmp(base + size_t(a) * kAddressRecordLength, base + size_t(b) * kAddressRecordLength,
-                       keyWidth) < 0;
+    return std::memcmp(base + size_t(a) * kAddressRecordLength,
+                       base + size_t(b) * kAddressRecordLength, keyWidth) < 0;
   });
   // A file already in order is left as it is, untouched, as the exchanges would leave it.
   bool moved = false;
@@ -104,7 +104,8 @@ void SortContactFile(const std::string& path, size_t keyOffset, size_t keyWidth)
   if (!moved) return;
   std::string sorted;
   sorted.reserve(bytes.size());
-  for (uint32_t i : order) sorted.append(bytes, size_t(i) * kAddressRecordLength, kAddressRecordLength);
+  for (uint32_t i : order)
+    sorted.append(bytes, size_t(i) * kAddressRecordLength, kAddressRecordLength);
   sorted.append(bytes, count * kAddressRecordLength);
   // Exchanging the records in place would leave a stopped sort with one record lost and another
   // twice; the whole file is replaced in one step instead.
@@ -119,7 +120,8 @@ OrganizerOutcome SortBy(FileList& CurrentFileList, int& CurrentFileCount, size_t
     return OrganizerOutcome::ReturnToStart;
   }
   std::string path;
-  if (!PrepareSort(CurrentFileList, CurrentFileCount, path)) return OrganizerOutcome::RestartMainMenu;
+  if (!PrepareSort(CurrentFileList, CurrentFileCount, path))
+    return OrganizerOutcome::RestartMainMenu;
   SortContactFile(path, keyOffset, keyWidth);
   ReportSorted();
   return OrganizerOutcome::Done;
@@ -183,7 +185,8 @@ bool PrepareSort(const FileList& CurrentFileList, int CurrentFileCount, std::str
     return false;
   }
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
-  CenterText(contactfile::ShownPath(CurrentFileList, CurrentFileCount, path) + " is now being sorted.", 4);
+  CenterText(
+      contactfile::ShownPath(CurrentFileList, CurrentFileCount, path) + " is now being sorted.", 4);
   pc::Pause(2);
   return true;
 }
