@@ -1,8 +1,7 @@
 #include "organizer/addrprint.h"
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
+#include <cstdint>
 #include <vector>
 
 #include "lib/center.h"
@@ -91,21 +90,31 @@ void SortContactFile(const std::string& path, size_t keyOffset, size_t keyWidth)
   std::string bytes = ReadWholeFile(path);
   const size_t count = size_t(RecordCount(long(bytes.size())));
   if (count < 2) return;
-  std::vector<uint32_t> order(count);
-  std::iota(order.begin(), order.end(), 0u);
-  const char* base = bytes.data() + keyOffset;
-  std::stable_sort(order.begin(), order.end(), [base, keyWidth](uint32_t a, uint32_t b) {
-    return std::memcmp(base + size_t(a) * kAddressRecordLength,
-                       base + size_t(b) * kAddressRecordLength, keyWidth) < 0;
+  // Each key (of up to 16 bytes) as two big-endian words: comparing the words compares the bytes as
+  // unsigned values, first byte first, and is far cheaper than comparing byte strings.
+  struct Key {
+    uint64_t high, low;
+    uint32_t record;
+  };
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* key =
+        reinterpret_cast<const unsigned char*>(bytes.data()) + i * kAddressRecordLength + keyOffset;
+    uint64_t words[2] = {0, 0};
+    for (size_t b = 0; b < keyWidth; ++b) words[b / 8] |= uint64_t(key[b]) << (56 - 8 * (b % 8));
+    keys[i] = {words[0], words[1], uint32_t(i)};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
   // A file already in order is left as it is, untouched, as the exchanges would leave it.
   bool moved = false;
-  for (size_t i = 0; i < count && !moved; ++i) moved = order[i] != i;
+  for (size_t i = 0; i < count && !moved; ++i) moved = keys[i].record != i;
   if (!moved) return;
   std::string sorted;
   sorted.reserve(bytes.size());
-  for (uint32_t i : order)
-    sorted.append(bytes, size_t(i) * kAddressRecordLength, kAddressRecordLength);
+  for (const Key& k : keys)
+    sorted.append(bytes, size_t(k.record) * kAddressRecordLength, kAddressRecordLength);
   sorted.append(bytes, count * kAddressRecordLength);
   // Exchanging the records in place would leave a stopped sort with one record lost and another
   // twice; the whole file is replaced in one step instead.
