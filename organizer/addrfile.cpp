@@ -4,7 +4,6 @@
 #include "lib/kwutil5/boxes.h"
 #include "lib/kwutil5/files.h"
 #include "lib/newname.h"
-#include "lib/toolframe.h"
 #include "lib/wipe.h"
 #include "organizer/selection.h"
 #include "pc/dosfs.h"

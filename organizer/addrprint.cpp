@@ -208,11 +208,13 @@ void ReportSorted() {
 }
 
 OrganizerOutcome SortByLastName(FileList& CurrentFileList, int& CurrentFileCount) {
-  return SortBy(CurrentFileList, CurrentFileCount, 15, 15);
+  const AddressField& key = kAddressFields[1];  // LastName
+  return SortBy(CurrentFileList, CurrentFileCount, size_t(key.offset), size_t(key.width));
 }
 
 OrganizerOutcome SortByCity(FileList& CurrentFileList, int& CurrentFileCount) {
-  return SortBy(CurrentFileList, CurrentFileCount, 60, 16);
+  const AddressField& key = kAddressFields[3];  // City
+  return SortBy(CurrentFileList, CurrentFileCount, size_t(key.offset), size_t(key.width));
 }
 
 }  // namespace kvy
