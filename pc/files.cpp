@@ -1,6 +1,12 @@
 // The runtime's file channels, on top of the DOS handle services.
 #include "pc/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 #include <limits>
 
 #include "pc/dos.h"
@@ -260,6 +266,111 @@ void Kill(const std::string& dos_path) {
       for (int ch = 1; ch <= Dos::kChannels; ++ch)
         if (dos.channel(ch).open && dos.channel(ch).host == *host) Fail(ErrorCode::FileAlreadyOpen);
   for (const auto& n : names) Check(dos.Delete(n));
+}
+
+}  // namespace pc
+
+namespace pc {
+
+namespace {
+
+std::function<void()>& ReplaceHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// Writes the copy aside in full and flushes it; false (errno set) when it did not get there.
+bool WriteAside(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return ::fsync(fd) == 0;
+}
+
+// The file takes the machine's date and time, as DOS stamps a file written through it.
+void StampWithMachineTime(int fd) {
+  DateTime d = CurrentMachine().Now();
+  struct tm tm {};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == time_t(-1)) return;
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  ::futimens(fd, times);
+}
+
+}  // namespace
+
+void SetReplaceFileHook(std::function<void()> hook) { ReplaceHook() = std::move(hook); }
+
+void ReplaceFile(const std::string& dos_path, std::string_view bytes) {
+  CheckName(dos_path, false);
+  Dos& dos = D();
+  DriveMap& drives = dos.drives();
+  DosPath p;
+  Check(drives.Parse(dos_path, p));
+  if (p.name.empty()) FailDos(doserr::kPathNotFound);
+  if (p.device != Device::None) FailDos(doserr::kAccessDenied);
+  std::filesystem::path dir;
+  Check(drives.HostDir(p.drive, p.dirs, dir));
+  auto entry = drives.Lookup(p.drive, dir, p.name);
+  std::filesystem::path target = dir / p.name;
+  std::string name = p.name;
+  mode_t mode = 0;
+  if (entry) {
+    if (entry->directory || (drives.Attributes(*entry) & dosattr::kReadOnly))
+      FailDos(doserr::kAccessDenied);
+    for (int ch = 1; ch <= Dos::kChannels; ++ch)
+      if (dos.channel(ch).open && dos.channel(ch).host == entry->target) Fail(ErrorCode::FileAlreadyOpen);
+    // A link within the drive stays a link: the file it leads to is the one replaced.
+    target = entry->target;
+    name = entry->name;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  }
+  // A leading dot makes a name no DOS program can see or open, so the copy can never clash
+  // with a file of the drive nor show up in a listing while it is being written.
+  std::filesystem::path aside =
+      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()));
+  ::unlink(aside.c_str());  // left behind by a program that was stopped
+  int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) Fail(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::PermissionDenied);
+  if (mode) ::fchmod(fd, mode);
+  StampWithMachineTime(fd);
+  bool written = WriteAside(fd, bytes);
+  int write_errno = errno;
+  StampWithMachineTime(fd);
+  ::close(fd);
+  if (!written) {
+    ::unlink(aside.c_str());
+    Fail(write_errno == ENOSPC || write_errno == EFBIG || write_errno == EDQUOT ? ErrorCode::DiskFull
+                                                                                 : ErrorCode::DeviceIOError);
+  }
+  if (ReplaceHook()) ReplaceHook()();
+  if (::rename(aside.c_str(), target.c_str()) != 0) {
+    ::unlink(aside.c_str());
+    Fail(ErrorCode::PermissionDenied);
+  }
+  // The new name is on the disk only once the directory is.
+  int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  uint8_t kept = entry ? drives.KeptBits(entry->path.parent_path(), name, false) : 0;
+  drives.SetKeptBits(entry ? entry->path.parent_path() : dir, name, uint8_t(kept | dosattr::kArchive), false);
 }
 
 }  // namespace pc

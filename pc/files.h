@@ -2,6 +2,7 @@
 // files, and deleting files. Names are DOS paths on the machine's drives. Every DOS failure ends
 // the program with the runtime's message ("File not found", "Path not found", ...).
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,23 @@ void GetRecord(int channel, long record, std::string& bytes);
 void PutRecord(int channel, long record, const std::string& bytes);
 // KILL: deletes the file(s) the name (wildcards allowed) matches; "File not found" when none.
 void Kill(const std::string& dos_path);
+
+}  // namespace pc
+
+namespace pc {
+
+// Replacing a file whole. The file becomes exactly `bytes` in one step: they are written aside
+// in the file's own host directory under a name DOS cannot see, flushed to the disk, and renamed
+// over the file, so that a stop at any moment (the program killed, the power gone, the disk full)
+// leaves either the old file or the new one whole, never a mix. A missing file is created. The
+// file keeps its hidden and system bits and is stamped and marked for archiving as a write in
+// place would leave it. A read-only file ("Permission denied"), a file open on a channel ("File
+// already open"), a directory or a device ("Permission denied") and a full disk ("Disk full") end
+// the program with the runtime's message and leave the old file as it was.
+void ReplaceFile(const std::string& dos_path, std::string_view bytes);
+
+// Tests only: called between the flush of the copy aside and the rename, the moment at which a
+// stop is the hardest case for ReplaceFile. An empty function removes it.
+void SetReplaceFileHook(std::function<void()> hook);
 
 }  // namespace pc

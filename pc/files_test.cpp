@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
+#include "pc/dos.h"
 #include "pc/errors.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
@@ -253,6 +255,94 @@ TEST_F(FilesTest, KillTakesWildcardsAndSparesOpenFiles) {
   Close(2);
   Kill("c:\\kelv310\\data\\c.add");
   EXPECT_FALSE(fs::exists(Data() / "C.ADD"));
+}
+
+// What the data directory holds on the host, the kept-attribute list aside.
+std::vector<std::string> HostNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != DriveMap::kAttributeList) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FilesTest, ReplaceFileSwapsTheWholeFileAndKeepsItsNameAndBits) {
+  Put("list.add", "old contents");
+  Dos& dos = t_->machine().dos();
+  ASSERT_EQ(dos.SetAttributes("C:\\KELV310\\DATA\\LIST.ADD", dosattr::kHidden), 0);
+  ReplaceFile("C:\\KELV310\\DATA\\LIST.ADD", "new");
+  EXPECT_EQ(Get("list.add"), "new");
+  uint16_t attributes = 0;
+  ASSERT_EQ(dos.GetAttributes("C:\\KELV310\\DATA\\LIST.ADD", attributes), 0);
+  EXPECT_EQ(attributes, dosattr::kHidden | dosattr::kArchive);
+  // A missing file is made; nothing is left aside.
+  ReplaceFile("c:\\kelv310\\data\\fresh.add", std::string("a\0b", 3));
+  EXPECT_EQ(Get("FRESH.ADD"), std::string("a\0b", 3));
+  EXPECT_EQ(HostNames(Data()), (std::vector<std::string>{"FRESH.ADD", "list.add"}));
+}
+
+TEST_F(FilesTest, ReplaceFileRefusalsLeaveTheOldFileAsItWas) {
+  Put("RO.ADD", "read only");
+  fs::permissions(Data() / "RO.ADD", fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write,
+                  fs::perm_options::remove);
+  Put("OPEN.ADD", "open");
+  fs::create_directory(Data() / "SUB.ADD");
+  Open("C:\\KELV310\\DATA\\OPEN.ADD", FileMode::Random, 2, 4);
+  struct Case {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"C:\\KELV310\\DATA\\RO.ADD", "Permission denied"},
+      {"C:\\KELV310\\DATA\\OPEN.ADD", "File already open"},
+      {"C:\\KELV310\\DATA\\SUB.ADD", "Permission denied"},
+      {"C:\\KELV310\\DATA\\PRN", "Permission denied"},
+      {"C:\\KELV310\\NODIR\\X.ADD", "Path not found"},
+      {"C:\\KELV310\\DATA\\*.ADD", "Bad file name"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile(c.path, "replaced"); }), c.message) << c.path;
+  EXPECT_EQ(Get("RO.ADD"), "read only");
+  EXPECT_EQ(Get("OPEN.ADD"), "open");
+  EXPECT_EQ(HostNames(Data()), (std::vector<std::string>{"OPEN.ADD", "RO.ADD", "SUB.ADD"}));
+  EXPECT_EQ(testing::ReadFile(root_ / "printers" / "378.prn"), "") << "PRN is no file to replace";
+}
+
+TEST_F(FilesTest, ReplaceFileOnAFullDiskKeepsTheOldFileAndLeavesNothingAside) {
+  Put("BIG.ADD", "0123456789");
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message = ErrorOf([] { ReplaceFile("C:\\KELV310\\DATA\\BIG.ADD", std::string(40, 'x')); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(message, "Disk full");
+  EXPECT_EQ(Get("BIG.ADD"), "0123456789");
+  EXPECT_EQ(HostNames(Data()), (std::vector<std::string>{"BIG.ADD"}));
+}
+
+// The program killed after the new contents are on the disk and before they take the file's
+// place: the old file is still whole, and the copy it left aside is one DOS cannot see.
+TEST_F(FilesTest, ReplaceFileKilledBeforeTheRenameLeavesTheOldFileWhole) {
+  Put("KEEP.ADD", "the old file");
+  EXPECT_EXIT(
+      {
+        SetReplaceFileHook([] { ::raise(SIGKILL); });
+        ReplaceFile("C:\\KELV310\\DATA\\KEEP.ADD", "the new file, longer");
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(Get("KEEP.ADD"), "the old file");
+  uint8_t dta[Dos::kFindSize] = {};
+  Dos& dos = t_->machine().dos();
+  ASSERT_EQ(dos.FindFirst("C:\\KELV310\\DATA\\*.*", 0x27, dta), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(dta + 30), "KEEP.ADD");
+  EXPECT_EQ(dos.FindNext(dta), doserr::kNoMoreFiles);
+  // The next replacement is not hindered by what the killed one left.
+  ReplaceFile("C:\\KELV310\\DATA\\KEEP.ADD", "replaced");
+  EXPECT_EQ(Get("KEEP.ADD"), "replaced");
 }
 
 }  // namespace
