@@ -10,7 +10,7 @@
 #include "lib/showtims.h"
 #include "lib/wipe.h"
 #include "organizer/addrfile.h"
-#include "organizer/portchk1.h"
+#include "lib/portchk1.h"
 #include "organizer/selection.h"
 #include "pc/dosfs.h"
 #include "pc/files.h"
