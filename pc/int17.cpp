@@ -99,6 +99,7 @@ uint8_t Printers::BiosPrint(int unit, std::string_view bytes, size_t& taken) {
     }
     ++taken;
   }
+  if (!fault_note_.empty()) fault_note_.clear();
   return s;
 }
 
@@ -115,7 +116,7 @@ uint8_t Printers::AwaitPrinter(ParallelPort& p, uint8_t byte) {
       return uint8_t(p.Status() | lpt_status::kTimeout);
     }
     if (clock.IsVirtual()) {
-      p.AwaitSink(2000);
+      p.AwaitSink(kVirtualGraceMicros);
       clock.Advance(kVirtualBusyStepMicros);
     } else {
       if (FrontEnd* fe = m_.frontend()) {

@@ -42,11 +42,13 @@ class Printers {
   // The sink and the host's reason for the last printer fault a program was given.
   const std::string& fault_note() const { return fault_note_; }
 
-  // The BIOS printer time-out, and how far the machine's time moves between two looks at a
-  // busy printer.
+  // The BIOS printer time-out, and how long the BIOS waits between two looks at a busy
+  // printer. On a virtual clock a look moves the machine's time a long step at once, and the
+  // sink is given a moment of the host's time to read.
   static constexpr int64_t kBusyTimeoutMicros = 10000000;
   static constexpr int64_t kBusyStepMicros = 20000;
   static constexpr int64_t kVirtualBusyStepMicros = 500000;
+  static constexpr int64_t kVirtualGraceMicros = 10000;
 
   // The adapter the BIOS table names for `unit`, or null.
   ParallelPort* AdapterOf(int unit);
