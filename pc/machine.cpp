@@ -32,9 +32,7 @@ std::optional<int64_t> ParseOffset(const std::optional<std::string>& s) {
     return std::nullopt;
   }
 }
-}  // namespace
 
-namespace {
 // A printer sink or a file whose reader has gone must be an error the program sees, never a
 // signal that ends it with the terminal left raw. Programs started from here get the usual
 // disposition back before they run.

@@ -113,7 +113,16 @@ uint8_t ParallelPort::Current() const {
   return KindStatus(kind_);
 }
 
+bool ParallelPort::Revive() {
+  if (!sink_broken_ || clock_.LocalMicros() - broken_at_ < kRetryMicros) return false;
+  sink_broken_ = false;
+  return true;
+}
+
 uint8_t ParallelPort::Status() {
+  // A failed sink is looked at again here too, so that a program that asks before it prints
+  // sees the printer come back.
+  if (Revive()) OpenSink();
   if (!buffer_.empty()) Flush();
   uint8_t s = Current();
   if (Stalled() && !raw_status_) s &= uint8_t(~lpt_status::kNotBusy);
@@ -123,13 +132,14 @@ uint8_t ParallelPort::Status() {
 uint8_t ParallelPort::Print(uint8_t byte, bool through) {
   using namespace lpt_status;
   // The paper is in again, perhaps: a failed sink is tried once more.
-  if (sink_broken_ && clock_.LocalMicros() - broken_at_ >= kRetryMicros) sink_broken_ = false;
+  Revive();
   uint8_t s = Current();
   bool busy = !(s & kNotBusy);
   if ((s & kFailed) || busy) return uint8_t(s | (busy ? kTimeout : 0));
   if (Stalled() && (!Flush() || Stalled())) {
     if (sink_broken_) return uint8_t(Current() | kTimeout);
-    return uint8_t(s & ~kNotBusy);
+    // Busy: from the background that is a byte not printed, to try again later.
+    return uint8_t((s & ~kNotBusy) | (through ? kTimeout : 0));
   }
   // The sink is opened at the first byte, so that one that cannot be had is a fault at once.
   if (!open_ && !OpenSink()) return uint8_t(Current() | kTimeout);

@@ -51,7 +51,7 @@ class ParallelPort {
   uint16_t base() const { return base_; }
 
   // The status the BIOS reads (function 02h): held bytes are handed on first, so that it tells
-  // whether the sink took them.
+  // whether the sink took them, and a failed sink is tried again as Print does.
   uint8_t Status();
   // The status as it stands, held bytes left as they are: what a byte just taken reports.
   uint8_t Current() const;
@@ -97,6 +97,8 @@ class ParallelPort {
   pid_t command_pid() const { return child_; }
 
  private:
+  // A failed sink may be tried again: its second is over.
+  bool Revive();
   bool OpenSink();
   void CloseSink();
   void Fail(const std::string& reason);

@@ -228,6 +228,25 @@ TEST(PrinterSinks, AFailedSinkIsTriedAgainAtTheNextByteASecondLater) {
   EXPECT_EQ(t.machine().printers().fault_note(), "");
 }
 
+TEST(PrinterSinks, AProgramThatAsksFirstSeesThePrinterComeBack) {
+  TempDir dir;
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TestMachine t(WithSink(FileSink(fifo)), dir.path());
+  EXPECT_EQ(Int17(0x00, 0, 'a'), 0x19);  // nobody reads
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Int17(0x02, 0), 0x18);
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  EXPECT_EQ(Int17(0x02, 0), 0x90);
+  EXPECT_EQ(Int17(0x00, 0, 'b'), 0x90);
+  EXPECT_EQ(Int17(0x02, 0), 0x90);
+  char buf[8] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 1);
+  EXPECT_EQ(buf[0], 'b');
+  ::close(reader);
+}
+
 TEST(PrinterSinks, BytesTakenBeforeAFailureArePrintedOnTheRetry) {
   // A full disk: what the printer took is kept, the byte it refused is not, and once there is
   // room again nothing is lost and nothing printed twice.
