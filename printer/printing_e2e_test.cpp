@@ -25,14 +25,36 @@ using pc::testing::TmuxSession;
 
 bool Has(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
-// A machine directory whose LPT1 prints into `sink`, with a text file of many pages on drive C.
-fs::path MachineWithFileSink(const pc::testing::TempDir& dir, const fs::path& sink) {
+// A machine directory whose LPT1 prints as `sink` says, with a text file of many pages on
+// drive C.
+fs::path MachineWithSink(const pc::testing::TempDir& dir, const std::string& sink, int lines) {
   const fs::path root = dir.path() / "root";
   pc::PrepareRoot(root);
-  std::ofstream(root / "machine.conf") << "printer.378 = file " << sink.string() << "\n";
+  std::ofstream(root / "machine.conf") << "printer.378 = " << sink << "\n";
   std::ofstream text(root / "c" / "LONG.TXT", std::ios::binary);
-  for (int i = 1; i <= 6000; ++i) text << "Line " << i << " of a long file to print\r\n";
+  for (int i = 1; i <= lines; ++i) text << "Line " << i << " of a long file to print\r\n";
   return root;
+}
+
+// The pane's command: the program, then a line that says whether the terminal's modes are as
+// before and how it ended.
+std::string ProgramThenModes(const std::string& before, const fs::path& root) {
+  return "before=$(stty -g); " + before + "KVY_ROOT=" + ShellQuote(root.string()) + " " +
+         ShellQuote(KVYPR_PROGRAM) +
+         "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; "
+         "else echo \"MODES CHANGED $status\"; fi";
+}
+
+// From the notice to Print File of LONG.TXT without a header.
+void StartPrinting(TmuxSession& s, std::string& screen) {
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-p"});
+  ASSERT_TRUE(s.WaitFor("What file do you wish to print?", &screen)) << screen;
+  s.SendKeys({"LONG.TXT", "Enter"});
+  ASSERT_TRUE(s.WaitFor("Would you like a page header?", &screen)) << screen;
+  s.SendKeys({"n"});
 }
 
 TEST(PrintingEndToEnd, ANamedPipeWhoseReaderLeavesGivesTheTerminalBack) {
@@ -43,25 +65,17 @@ TEST(PrintingEndToEnd, ANamedPipeWhoseReaderLeavesGivesTheTerminalBack) {
   pc::testing::TempDir dir;
   const fs::path pipe = dir.path() / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const fs::path root = MachineWithFileSink(dir, pipe);
+  const fs::path root = MachineWithSink(dir, "file " + pipe.string(), 6000);
   const fs::path got = dir.path() / "got";
-  // The reader takes 100 bytes and goes; the modes of the terminal are compared afterwards.
-  TmuxSession s("before=$(stty -g); echo SHELL WAS HERE; head -c 100 " + ShellQuote(pipe.string()) +
-                " > " + ShellQuote(got.string()) + " & KVY_ROOT=" + ShellQuote(root.string()) + " " +
-                ShellQuote(KVYPR_PROGRAM) +
-                "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; "
-                "else echo \"MODES CHANGED $status\"; fi");
+  // The reader takes 100 bytes and goes.
+  TmuxSession s(ProgramThenModes("echo SHELL WAS HERE; head -c 100 " + ShellQuote(pipe.string()) +
+                                     " > " + ShellQuote(got.string()) + " & ",
+                                 root));
   ASSERT_TRUE(s.started());
   std::string screen;
   ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
   EXPECT_EQ(s.Format("#{alternate_on} #{mouse_any_flag}"), "1 1\n");
-  s.SendKeys({"a"});
-  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-  s.SendKeys({"M-p"});
-  ASSERT_TRUE(s.WaitFor("What file do you wish to print?", &screen)) << screen;
-  s.SendKeys({"LONG.TXT", "Enter"});
-  ASSERT_TRUE(s.WaitFor("Would you like a page header?", &screen)) << screen;
-  s.SendKeys({"n"});
+  StartPrinting(s, screen);
   ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << screen;
   EXPECT_TRUE(Has(screen, "RESTORED 1")) << screen;
   EXPECT_TRUE(Has(screen, "SHELL WAS HERE")) << "the program's screen is gone\n" << screen;
@@ -71,6 +85,41 @@ TEST(PrintingEndToEnd, ANamedPipeWhoseReaderLeavesGivesTheTerminalBack) {
   std::string first;
   for (int i = 1; i <= 4; ++i) first += "Line " + std::to_string(i) + " of a long file to print\r\n";
   EXPECT_EQ(pc::testing::ReadFile(got), first.substr(0, 100));
+#endif
+}
+
+TEST(PrintingEndToEnd, AStuckCommandSinkLeavesTheProgramAnswering) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const fs::path program_pid = dir.path() / "program.pid", sink_pid = dir.path() / "sink.pid";
+  // A print command that never reads, and more to print than the printer and the socket hold.
+  const fs::path script = dir.path() / "stuck.sh";
+  std::ofstream(script) << "echo $$ > " << ShellQuote(sink_pid.string()) << "; exec sleep 100000\n";
+  const fs::path root = MachineWithSink(dir, "command sh " + script.string(), 40000);
+  TmuxSession s("sh -c " + ShellQuote("echo $$ > " + ShellQuote(program_pid.string()) + "; " +
+                                      ProgramThenModes("", root)));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  StartPrinting(s, screen);
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return fs::exists(sink_pid); }, &screen)) << screen;
+  // The printer is busy and the BIOS waits; a termination is answered, not swallowed.
+  ASSERT_TRUE(s.WaitFor("Printing file.", &screen)) << screen;
+  const pid_t shell = std::stoi(pc::testing::ReadFile(program_pid));
+  ASSERT_GT(shell, 0);
+  // The shell that runs the program checks the modes afterwards; the program is its child.
+  std::string children = pc::testing::ReadFile("/proc/" + std::to_string(shell) + "/task/" +
+                                               std::to_string(shell) + "/children");
+  const pid_t program = std::atoi(children.c_str());
+  ASSERT_GT(program, 0) << children;
+  ::kill(program, SIGTERM);
+  EXPECT_TRUE(s.WaitFor("RESTORED 143", &screen)) << screen;
+  // The command was given its end of input and left to finish; it was never stopped.
+  const pid_t sink = std::stoi(pc::testing::ReadFile(sink_pid));
+  EXPECT_EQ(::kill(sink, 0), 0);
+  ::kill(sink, SIGKILL);
 #endif
 }
 
