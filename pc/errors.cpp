@@ -31,6 +31,11 @@ const char* ErrorMessage(ErrorCode code) {
   return "Unprintable error";
 }
 
+bool IsPrinterFault(ErrorCode code) {
+  return code == ErrorCode::DeviceTimeout || code == ErrorCode::DeviceFault ||
+         code == ErrorCode::OutOfPaper;
+}
+
 void Fail(ErrorCode code) { throw RuntimeError(code); }
 
 }  // namespace pc

@@ -34,6 +34,8 @@ enum class ErrorCode {
 };
 
 const char* ErrorMessage(ErrorCode code);
+// "Device timeout", "Device fault" and "Out of paper": the printer's own errors.
+bool IsPrinterFault(ErrorCode code);
 
 class RuntimeError : public std::runtime_error {
  public:

@@ -24,7 +24,7 @@ void Printers::Interrupt05(Regs&) {
   Video& v = m_.video();
   int rows = alt_print_screen_ ? v.rows() : 25;
   int cols = v.columns();
-  auto put = [&](uint8_t b) { return !(PrintByte(0, b) & lpt_status::kFailed); };
+  auto put = [&](uint8_t b) { return !(BiosPrint(0, b) & lpt_status::kFailed); };
   bool ok = put('\r') && put('\n');
   for (int row = 0; ok && row < rows; ++row) {
     for (int col = 0; ok && col < cols; ++col) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <sstream>
 
 #include "pc/bda.h"
@@ -16,10 +18,11 @@ Printers::Printers(Machine& m) : m_(m) {
   for (uint16_t base : kStandardBases) {
     auto it = m_.config().printers.find(base);
     PrinterConfig conf = it != m_.config().printers.end() ? it->second : PrinterConfig{};
-    adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root());
+    adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root(), m_.clock());
   }
   for (const auto& [base, conf] : m_.config().printers)
-    if (!adapters_.count(base)) adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root());
+    if (!adapters_.count(base))
+      adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root(), m_.clock());
 
   LoadTable();
 }
@@ -70,12 +73,90 @@ ParallelPort* Printers::AdapterOf(int unit) {
   return base ? adapter(base) : nullptr;
 }
 
-uint8_t Printers::PrintByte(int unit, uint8_t byte) {
+uint8_t Printers::BiosPrint(int unit, uint8_t byte) {
+  size_t taken = 0;
+  return BiosPrint(unit, std::string_view(reinterpret_cast<const char*>(&byte), 1), taken);
+}
+
+uint8_t Printers::BiosPrint(int unit, std::string_view bytes, size_t& taken) {
+  taken = 0;
+  m_.Activity();
   // A slow printer can hold the program for long stretches without it looking for input: let
   // the screen keep up with what it shows meanwhile.
   if (m_.frontend()) m_.frontend()->Present(m_);
   ParallelPort* p = AdapterOf(unit);
-  return p ? p->Print(byte) : lpt_status::kTimeout;
+  uint8_t s = lpt_status::kTimeout;
+  if (!p) {
+    if (!bytes.empty()) NoteFault(unit, nullptr);
+    return s;
+  }
+  while (taken < bytes.size()) {
+    size_t run = p->PrintRun(bytes.substr(taken));
+    if (run > 0) {
+      taken += run;
+      s = p->Current();
+      continue;
+    }
+    const uint8_t c = uint8_t(bytes[taken]);
+    s = p->Print(c);
+    if (p->Stalled() && !(s & (lpt_status::kNotBusy | lpt_status::kFailed)))
+      s = AwaitPrinter(*p, c);
+    if (s & lpt_status::kFailed) {
+      NoteFault(unit, p);
+      return s;
+    }
+    ++taken;
+  }
+  if (!fault_note_.empty()) fault_note_.clear();
+  return s;
+}
+
+// The BIOS looks at the busy line until it clears or the time-out has passed. On the host's
+// clock the sink is watched meanwhile and the front end keeps the program answering; on a
+// virtual clock the time-out passes in a few steps, each giving the sink a moment to read.
+uint8_t Printers::AwaitPrinter(ParallelPort& p, uint8_t byte) {
+  Clock& clock = m_.clock();
+  const int64_t deadline = clock.LocalMicros() + kBusyTimeoutMicros;
+  for (;;) {
+    int64_t now = clock.LocalMicros();
+    if (now >= deadline) {
+      p.NoteTimedOut();
+      return uint8_t(p.Status() | lpt_status::kTimeout);
+    }
+    if (clock.IsVirtual()) {
+      p.AwaitSink(kVirtualGraceMicros);
+      clock.Advance(kVirtualBusyStepMicros);
+    } else {
+      if (FrontEnd* fe = m_.frontend()) {
+        fe->Pump(m_);
+        fe->Present(m_);
+      }
+      p.AwaitSink(std::min(deadline - now, kBusyStepMicros));
+    }
+    m_.SyncTicks();
+    uint8_t s = p.Print(byte);
+    if (!p.Stalled() || (s & (lpt_status::kNotBusy | lpt_status::kFailed))) return s;
+  }
+}
+
+void Printers::NoteFault(int unit, ParallelPort* p) {
+  if (p) {
+    fault_note_ = p->FaultNote();
+  } else {
+    fault_note_ = unit < 0 ? std::string("no such printer")
+                           : "LPT" + std::to_string(unit + 1) +
+                                 ": no adapter in the BIOS printer table (lpt in machine.conf)";
+  }
+}
+
+uint8_t Printers::PrintByte(int unit, uint8_t byte) {
+  if (m_.frontend()) m_.frontend()->Present(m_);
+  ParallelPort* p = AdapterOf(unit);
+  return p ? p->Print(byte, true) : lpt_status::kTimeout;
+}
+
+void Printers::Flush() {
+  for (auto& [base, p] : adapters_) p->Flush();
 }
 
 void Printers::Interrupt17(Regs& r) {
@@ -83,11 +164,11 @@ void Printers::Interrupt17(Regs& r) {
   if (!p) {
     // As the BIOS does, a missing printer returns at once with AH as it came: a status query
     // then reads 02h, which no caller takes for ready. A byte to print times out.
-    if (r.ah() == 0x00) r.set_ah(lpt_status::kTimeout);
+    if (r.ah() == 0x00) r.set_ah(BiosPrint(r.dx > 3 ? -1 : r.dx, r.al()));
     return;
   }
   switch (r.ah()) {
-    case 0x00: r.set_ah(p->Print(r.al())); break;
+    case 0x00: r.set_ah(BiosPrint(r.dx, r.al())); break;
     case 0x01: r.set_ah(p->Initialize()); break;
     case 0x02: r.set_ah(p->Status()); break;
     default: break;
@@ -101,8 +182,12 @@ bool Printers::PortIn(uint16_t port, uint8_t& value) {
 }
 
 bool Printers::PortOut(uint16_t port, uint8_t value) {
-  for (auto& [base, p] : adapters_)
-    if (p->PortOut(port, value)) return true;
+  for (auto& [base, p] : adapters_) {
+    if (p->PortOut(port, value)) {
+      m_.Activity();
+      return true;
+    }
+  }
   return false;
 }
 

@@ -1,5 +1,8 @@
 #include "pc/lprint.h"
 
+#include <algorithm>
+#include <string>
+
 #include "pc/errors.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
@@ -10,8 +13,7 @@ namespace {
 
 constexpr int kWidth = 80;
 
-void Send(Printers& p, uint8_t byte) {
-  uint8_t s = p.PrintByte(0, byte);
+void Check(uint8_t s) {
   if (s & lpt_status::kPaperOut) Fail(ErrorCode::OutOfPaper);
   if (s & lpt_status::kIoError) Fail(ErrorCode::DeviceFault);
   if (s & lpt_status::kTimeout) Fail(ErrorCode::DeviceTimeout);
@@ -22,26 +24,37 @@ void Send(Printers& p, uint8_t byte) {
 void LPrint(std::string_view text, bool newline) {
   Printers& p = CurrentMachine().printers();
   int& column = p.lprint_column();
-  for (char c : text) {
-    uint8_t b = uint8_t(c);
-    if (b == '\r') {
-      column = 0;
-    } else if (b >= 0x20) {
-      // Control bytes move no print head; the 81st character starts a line of its own.
-      if (column == kWidth) {
-        Send(p, '\r');
-        Send(p, '\n');
+  // The whole line goes to the printer in one run; a fault in it ends the program, so the
+  // print head is never needed where the run stopped.
+  static std::string bytes;
+  bytes.clear();
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x20; });
+  if (plain && column + text.size() <= size_t(kWidth)) {
+    // The common line: no control byte and room for all of it.
+    bytes.assign(text);
+    column += int(text.size());
+  } else {
+    for (char c : text) {
+      uint8_t b = uint8_t(c);
+      if (b == '\r') {
         column = 0;
+      } else if (b >= 0x20) {
+        // Control bytes move no print head; the 81st character starts a line of its own.
+        if (column == kWidth) {
+          bytes += "\r\n";
+          column = 0;
+        }
+        ++column;
       }
-      ++column;
+      bytes.push_back(c);
     }
-    Send(p, b);
   }
   if (newline) {
-    Send(p, '\r');
-    Send(p, '\n');
+    bytes += "\r\n";
     column = 0;
   }
+  size_t taken = 0;
+  Check(p.BiosPrint(0, bytes, taken));
 }
 
 }  // namespace pc

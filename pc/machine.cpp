@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <csignal>
+
 #include "pc/bda.h"
 #include "pc/console.h"
 #include "pc/disk.h"
@@ -30,6 +32,17 @@ std::optional<int64_t> ParseOffset(const std::optional<std::string>& s) {
     return std::nullopt;
   }
 }
+
+// A printer sink or a file whose reader has gone must be an error the program sees, never a
+// signal that ends it with the terminal left raw. Programs started from here get the usual
+// disposition back before they run.
+void IgnoreBrokenPipes() {
+  static const bool done = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)done;
+}
 }  // namespace
 
 Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_ptr<Clock> clock)
@@ -43,6 +56,7 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
       keyboard_(*this),
       mouse_(*this, config_.mouse),
       speaker_(*this) {
+  IgnoreBrokenPipes();
   time_offset_ = ParseOffset(state_.Read("clock")).value_or(0);
   PowerOnBda();
   video_.SetTextMode(25);
@@ -188,6 +202,8 @@ void Machine::IdlePoll() {
   if (++empty_polls_ >= kPollsBeforeWait) {
     empty_polls_ = 0;
     spooler_->Background();
+    // What the program printed is on the host before it waits.
+    printers_->Flush();
     if (frontend_) {
       frontend_->Wait(*this);
     } else if (clock_->IsVirtual()) {
@@ -220,6 +236,7 @@ void Machine::Advance(int64_t micros) {
   }
   SyncTicks();
   spooler_->Background();
+  printers_->Flush();
 }
 
 FarPtr Machine::AllocData(size_t bytes) {

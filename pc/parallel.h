@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/config.h"
 
 namespace pc {
+
+class Clock;
 
 // The BIOS printer status byte (INT 17h, AH on return).
 namespace lpt_status {
@@ -22,24 +27,60 @@ constexpr uint8_t kNotBusy = 0x80;
 constexpr uint8_t kFailed = kTimeout | kIoError | kPaperOut;
 }  // namespace lpt_status
 
+// The printer keeps what it was given in a buffer of its own and hands it to the host sink in
+// large writes: when a form feed ends a page, when the buffer is full, when the program reads
+// the status, and whenever the machine asks (the program waits, ends or hands over the
+// terminal). A sink that stops taking bytes leaves the buffer full and the printer busy; a sink
+// that fails is a printer fault until it is tried again, at a byte given a second or more later.
 class ParallelPort {
  public:
+  static constexpr size_t kBufferBytes = 64 * 1024;
+  static constexpr int64_t kRetryMicros = 1000000;
+  // How long a command sink is given, once the program ends, to take the rest and finish.
+  static constexpr int64_t kEndWaitMicros = 3000000;
+
   // `root` resolves a relative file sink; with no root a relative sink prints to nowhere, so a
-  // test machine never writes into the working directory.
-  ParallelPort(uint16_t base, PrinterConfig config, std::filesystem::path root);
+  // test machine never writes into the working directory. `clock` is the machine's, for the
+  // pause between two tries of a failed sink.
+  ParallelPort(uint16_t base, PrinterConfig config, std::filesystem::path root, Clock& clock);
+  // Hands on what is left and lets a command sink finish, within the end wait.
   ~ParallelPort();
   ParallelPort(const ParallelPort&) = delete;
   ParallelPort& operator=(const ParallelPort&) = delete;
 
   uint16_t base() const { return base_; }
 
-  // The status the BIOS reads (function 02h).
-  uint8_t Status() const;
+  // The status the BIOS reads (function 02h): held bytes are handed on first, so that it tells
+  // whether the sink took them, and a failed sink is tried again as Print does.
+  uint8_t Status();
+  // The status as it stands, held bytes left as they are: what a byte just taken reports.
+  uint8_t Current() const;
   // The printer takes one byte (function 00h); the status after it. A byte the printer cannot
-  // take is not printed, and the status says why.
-  uint8_t Print(uint8_t byte);
+  // take is not printed, and the status says why. A printer that is only busy because its sink
+  // is slow (`Stalled`) returns the busy status without the time-out bit: the caller decides
+  // how long to wait. `through`: the byte reaches the sink before the status is given.
+  uint8_t Print(uint8_t byte, bool through = false);
+  // As many of `bytes` as a ready printer takes straight away, the same as one Print each;
+  // the count taken. It takes none when a fault is set to come or the buffer is full, and
+  // stops at a byte the sink refuses: Print then tells why.
+  size_t PrintRun(std::string_view bytes);
   // Function 01h: the printer is reset; nothing reaches the paper.
   uint8_t Initialize() { return Status(); }
+
+  // Hands the held bytes to the sink as far as it takes them now. False when it failed.
+  bool Flush();
+  // The buffer is full and the sink takes nothing: the printer is busy.
+  bool Stalled() const { return buffer_.size() >= kBufferBytes; }
+  // Waits at most this long (host time) for a stalled sink to take bytes again.
+  void AwaitSink(int64_t micros);
+  // The printer gave up on a sink that took nothing for the whole BIOS time-out.
+  void NoteTimedOut();
+
+  // Why the printer fails now, for the user: the sink and the host's reason, or the status
+  // machine.conf gives it. Empty for a printer that works.
+  std::string FaultNote() const;
+  // This adapter and its sink as the user wrote them in machine.conf.
+  std::string Describe() const;
 
   bool PortIn(uint16_t port, uint8_t& value);
   bool PortOut(uint16_t port, uint8_t value);
@@ -48,22 +89,40 @@ class ParallelPort {
   void SetStatus(PrinterStatusKind kind, int64_t after_bytes = 0);
   // A status byte exactly as given (for tests of the status bits); nullopt ends it.
   void SetStatusByte(std::optional<uint8_t> status);
+  PrinterStatusKind kind() const { return kind_; }
+
+  // For tests: every byte straight to the sink; the end wait; the command running now.
+  void set_buffered(bool on) { buffered_ = on; }
+  void set_end_wait(int64_t micros) { end_wait_ = micros; }
+  pid_t command_pid() const { return child_; }
 
  private:
-  bool Deliver(uint8_t byte);
+  // A failed sink may be tried again: its second is over.
+  bool Revive();
   bool OpenSink();
   void CloseSink();
+  void Fail(const std::string& reason);
+  void Reap(bool wait_for_end, int64_t until);
 
   uint16_t base_;
   PrinterConfig config_;
   std::filesystem::path root_;
+  Clock& clock_;
   PrinterStatusKind kind_;
   PrinterStatusKind pending_kind_;
   int64_t fault_after_ = -1;  // bytes still printed before pending_kind_ takes over
   std::optional<uint8_t> raw_status_;
   bool sink_broken_ = false;
+  int64_t broken_at_ = 0;
+  std::string fault_note_;
+  bool buffered_ = true;
+  int64_t end_wait_ = kEndWaitMicros;
+  std::string buffer_;
+  bool open_ = false;
   int fd_ = -1;
+  bool socket_ = false;
   pid_t child_ = -1;
+  std::vector<pid_t> finishing_;  // commands that have their end of input and may still run
   uint8_t data_latch_ = 0;
   uint8_t control_ = 0x0C;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "pc/parallel.h"
 #include "pc/types.h"
@@ -23,9 +25,31 @@ class Printers {
   bool PortIn(uint16_t port, uint8_t& value);
   bool PortOut(uint16_t port, uint8_t value);
 
-  // INT 17h function 00h for printer `unit` (0 = LPT1): the adapter is looked up in the BIOS
-  // table now. The status byte after the byte; a unit with no adapter times out.
+  // INT 17h function 00h as a program calls it, for printer `unit` (0 = LPT1): the adapter is
+  // looked up in the BIOS table now; the status byte after the byte; a unit with no adapter
+  // times out. Printing is the program's work, not waiting. A printer that is busy because its
+  // sink takes nothing is waited for up to the BIOS time-out, the program answering signals
+  // and the screen kept up all the while.
+  uint8_t BiosPrint(int unit, uint8_t byte);
+  // The same for a run of bytes, up to the first the printer does not take; `taken` counts
+  // the ones it took. The status after the last byte tried.
+  uint8_t BiosPrint(int unit, std::string_view bytes, size_t& taken);
+  // A byte from the background (the spooler): on the sink before the status comes back, and
+  // never waited for, so that what the spooler counts as printed is printed.
   uint8_t PrintByte(int unit, uint8_t byte);
+  // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
+  void Flush();
+  // The sink and the host's reason for the last printer fault a program was given.
+  const std::string& fault_note() const { return fault_note_; }
+
+  // The BIOS printer time-out, and how long the BIOS waits between two looks at a busy
+  // printer. On a virtual clock a look moves the machine's time a long step at once, and the
+  // sink is given a moment of the host's time to read.
+  static constexpr int64_t kBusyTimeoutMicros = 10000000;
+  static constexpr int64_t kBusyStepMicros = 20000;
+  static constexpr int64_t kVirtualBusyStepMicros = 500000;
+  static constexpr int64_t kVirtualGraceMicros = 10000;
+
   // The adapter the BIOS table names for `unit`, or null.
   ParallelPort* AdapterOf(int unit);
   // The adapter at a base port, or null.
@@ -41,11 +65,14 @@ class Printers {
 
  private:
   uint16_t TableWord(int unit);
+  uint8_t AwaitPrinter(ParallelPort& p, uint8_t byte);
+  void NoteFault(int unit, ParallelPort* p);
 
   Machine& m_;
   std::map<uint16_t, std::unique_ptr<ParallelPort>> adapters_;
   bool alt_print_screen_ = false;
   int lprint_column_ = 0;
+  std::string fault_note_;
 };
 
 }  // namespace pc

@@ -16,6 +16,7 @@
 #include "pc/errors.h"
 #include "pc/files.h"
 #include "pc/machine.h"
+#include "pc/printers.h"
 #include "pc/root.h"
 #include "pc/runtime.h"
 
@@ -76,6 +77,7 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   envp.push_back(nullptr);
 
   FrontEnd* fe = m.frontend();
+  m.printers().Flush();
   if (fe) fe->Suspend(m);
   // While the child has the terminal, its Ctrl+C is its own.
   struct sigaction ignore {}, old_int {}, old_quit {};
@@ -88,6 +90,7 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   if (pid == 0) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
       // stays where the suite was started
     }

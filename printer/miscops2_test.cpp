@@ -193,21 +193,22 @@ TEST(PrintTextFile, EscStopsPrintingAndOtherKeysAreDropped) {
     Root root;
     root.Put("LONG.TXT", TextFile(kLines));
     TestMachine t({}, root.dir.path());
-    t.script().Type("long.txt\rN\x1b").Type("long.txt\rx");
+    const int typed_at = pc::Machine::kPollsBeforeWait;
+    t.script().Type("long.txt\rN").Polls(typed_at).Type("\x1b").Type("long.txt\rx");
     EXPECT_EQ(t.Run([] {
       PrintTextFile();
       PrintTextFile();  // the file was closed: it opens again
     }).how, How::Returned);
-    // The Esc reaches the keyboard while the line after the last empty poll before a wait is
-    // printed; it is seen after the next line is read, and that line is not sent.
-    const int last = pc::Machine::kPollsBeforeWait;
-    ExpectStream(root.Printed(), Lines(1, 54) + Empty(4) + Footer(1) + kFormFeed + Lines(55, last), "Esc");
+    // The program looks at the keyboard once a line: the Esc typed at that look for line 64
+    // is seen after the next line is read, and that line is not sent.
+    ExpectStream(root.Printed(),
+                 Lines(1, 54) + Empty(4) + Footer(1) + kFormFeed + Lines(55, typed_at), "Esc");
     // The second print opened the file again, and x at its header question printed nothing.
   }
   Root root;
   root.Put("LONG.TXT", TextFile(60));
   TestMachine t({}, root.dir.path());
-  t.script().Type("long.txt\rNabc").Wait(60);
+  t.script().Type("long.txt\rN").Polls(5).Type("a").Polls(5).Type("b").Polls(5).Type("c").Wait(60);
   EXPECT_EQ(t.Run(PrintTextFile).how, How::Returned);
   ExpectStream(root.Printed(),
                Lines(1, 54) + Empty(4) + Footer(1) + kFormFeed + Lines(55, 60) + Empty(55) + Footer(2) + kFormFeed,

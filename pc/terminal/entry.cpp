@@ -13,6 +13,7 @@
 
 #include "pc/errors.h"
 #include "pc/machine.h"
+#include "pc/printers.h"
 #include "pc/root.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/terminal.h"
@@ -51,7 +52,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   int status = 0;
   bool leave_text = false;
   int signal_number = 0;
-  std::string message;
+  std::string message, note;
   std::optional<ProgramReplaced> replaced;
   try {
     machine = std::make_unique<Machine>(config, root, std::make_unique<HostClock>());
@@ -71,6 +72,8 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   } catch (const RuntimeError& e) {
     message = e.what();
     status = 1;
+    // Which sink failed and why, which the runtime's message cannot say.
+    if (machine && IsPrinterFault(e.code())) note = machine->printers().fault_note();
   } catch (const ProgramReplaced& r) {
     replaced = r;
   } catch (const TerminalSignal& s) {
@@ -86,6 +89,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   if (machine) machine->set_frontend(nullptr);
   if (leave_text && machine) LeaveScreenText(*machine);
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (machine) std::fputs(machine->state().FailureReport().c_str(), stderr);
 
   if (signal_number != 0) {

@@ -134,6 +134,10 @@ void TerminalFrontEnd::Start() {
   typeahead(-1);
   if (has_colors()) {
     start_color();
+    // Every cell is drawn in a colour pair of its own; the terminal's own colours are for the
+    // clear, which a terminal that cannot erase in a colour then does in a few bytes instead
+    // of a screen of blanks.
+    use_default_colors();
     colors_ = COLORS;
     color_pairs_ = COLOR_PAIRS;
   }

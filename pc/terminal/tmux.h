@@ -69,6 +69,11 @@ class TmuxSession {
   // The same with the colours and attributes as the pane's own SGR sequences.
   std::string CaptureWithAttributes() { return Run(Tmux() + " capture-pane -p -e -t t"); }
 
+  // A pane format of tmux's own, such as "#{alternate_on}" or "#{mouse_any_flag}".
+  std::string Format(const std::string& format) {
+    return Run(Tmux() + " display-message -p -t t " + ShellQuote(format));
+  }
+
   // Polls the pane until `done` holds for its text or `timeout_ms` has passed; returns whether
   // it held. `last` receives the last text read.
   bool WaitUntil(const std::function<bool(const std::string&)>& done, std::string* last = nullptr,

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "pc/errors.h"
+#include "pc/printers.h"
 
 namespace pc::testing {
 
@@ -93,6 +94,23 @@ Script& Script::Wait(double seconds) {
   return *this;
 }
 
+Script& Script::Polls(int count) {
+  Event e;
+  e.kind = Event::Kind::Polls;
+  e.polls = count;
+  events_.push_back(e);
+  return *this;
+}
+
+void HeadlessFrontEnd::Pump(Machine& m) {
+  auto& q = script_.events();
+  if (q.empty() || q.front().kind != Event::Kind::Polls) return;
+  if (--q.front().polls > 0) return;
+  q.pop_front();
+  if (q.empty() || q.front().kind == Event::Kind::Wait || q.front().kind == Event::Kind::Polls) return;
+  Deliver(m);
+}
+
 void HeadlessFrontEnd::Wait(Machine& m) {
   ++waits_;
   auto& q = script_.events();
@@ -108,6 +126,22 @@ void HeadlessFrontEnd::Wait(Machine& m) {
       if (e.micros <= 0) q.pop_front();
       return;
     }
+    case Event::Kind::Polls:
+      // The count goes on with the polls of the wait.
+      m.clock().Advance(kStep);
+      return;
+    default: Deliver(m); break;
+  }
+  // A user takes a moment between two actions.
+  m.clock().Advance(1000);
+}
+
+void HeadlessFrontEnd::Deliver(Machine& m) {
+  auto& q = script_.events();
+  Event& e = q.front();
+  switch (e.kind) {
+    case Event::Kind::Wait:
+    case Event::Kind::Polls: return;
     case Event::Kind::Key: m.keyboard().Press(e.scan, e.ascii); break;
     case Event::Kind::Word: m.keyboard().PushWord(e.word); break;
     case Event::Kind::Modifier: m.keyboard().SetModifier(e.modifier, e.down); break;
@@ -116,8 +150,6 @@ void HeadlessFrontEnd::Wait(Machine& m) {
     case Event::Kind::MouseRelease: m.mouse().Release(e.button); break;
   }
   q.pop_front();
-  // A user takes a moment between two actions.
-  m.clock().Advance(1000);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -173,6 +205,7 @@ RunResult TestMachine::Run(const std::function<void()>& program) {
     r.dos_path = e.dos_path;
     r.host_path = e.host_path;
   }
+  machine_->printers().Flush();
   return r;
 }
 

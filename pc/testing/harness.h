@@ -16,7 +16,7 @@
 namespace pc::testing {
 
 struct Event {
-  enum class Kind { Key, Word, Modifier, MouseMove, MousePress, MouseRelease, Wait };
+  enum class Kind { Key, Word, Modifier, MouseMove, MousePress, MouseRelease, Wait, Polls };
   Kind kind = Kind::Key;
   uint8_t scan = 0, ascii = 0;
   uint16_t word = 0;
@@ -24,6 +24,7 @@ struct Event {
   bool down = false;
   int column = 0, row = 0, button = 0;
   int64_t micros = 0;
+  int polls = 0;
 };
 
 // What the user does, in order. Each event reaches the machine when the program next waits.
@@ -46,6 +47,9 @@ class Script {
   Script& Click(int column, int row, int button = 0);
   // Time passes before the next event.
   Script& Wait(double seconds);
+  // The next event comes once the program has polled this many more times, whether it waits
+  // or is busy: a key typed while it prints, for instance.
+  Script& Polls(int count);
 
   bool empty() const { return events_.empty(); }
   std::deque<Event>& events() { return events_; }
@@ -57,14 +61,16 @@ class Script {
 class HeadlessFrontEnd : public FrontEnd {
  public:
   Script& script() { return script_; }
+  void Pump(Machine& m) override;
   void Wait(Machine& m) override;
   void Bell(Machine&) override { ++bells_; }
   int bells() const { return bells_; }
   int waits() const { return waits_; }
 
  private:
+  void Deliver(Machine& m);
+
   Script script_;
-  int64_t wait_left_ = -1;
   int bells_ = 0;
   int waits_ = 0;
 };
@@ -108,7 +114,8 @@ class TestMachine {
   Script& script() { return frontend_.script(); }
   VirtualClock& clock() { return *clock_; }
 
-  // Runs the program until it returns, ends, fails or the script is used up.
+  // Runs the program until it returns, ends, fails or the script is used up. What it printed
+  // is on the sinks afterwards, as when a program ends.
   RunResult Run(const std::function<void()>& program);
 
   // The screen, rows 1-based: the characters of a row as bytes, and its attributes.

@@ -1,0 +1,299 @@
+// The printer's sinks under load and under faults: buffering, busy sinks, broken ones, retries.
+#include "pc/parallel.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "pc/lprint.h"
+#include "pc/machine.h"
+#include "pc/printers.h"
+#include "pc/runtime.h"
+#include "pc/testing/harness.h"
+
+namespace pc {
+namespace {
+
+using testing::ReadFile;
+using testing::RunResult;
+using testing::TempDir;
+using testing::TestMachine;
+
+uint8_t Int17(uint8_t function, int unit, uint8_t byte = 0) {
+  InterruptRegisters r;
+  r.ax = (function << 8) | byte;
+  r.dx = unit;
+  CallInterrupt(0x17, r, r);
+  return uint8_t(r.ax >> 8);
+}
+
+MachineConfig WithSink(PrinterSink sink) {
+  MachineConfig conf;
+  conf.printers[0x378].sink = std::move(sink);
+  return conf;
+}
+
+PrinterSink FileSink(const std::filesystem::path& p) { return {PrinterSink::Kind::File, p.string(), {}}; }
+
+PrinterSink CommandSink(std::vector<std::string> argv) {
+  return {PrinterSink::Kind::Command, "", std::move(argv)};
+}
+
+// Lines of text, more than the printer and the host hold between them.
+std::string ManyLines(size_t bytes) {
+  std::string s;
+  for (int i = 0; s.size() < bytes; ++i) s += "line " + std::to_string(i) + " of a long print\r\n";
+  return s;
+}
+
+TEST(PrinterSinks, PrintingIsWorkNotWaiting) {
+  // A program that looks at the keyboard after every line, as Print File does for Esc, never
+  // enters the wait for input while it prints, and its clock stands still.
+  TempDir dir;
+  TestMachine t({}, dir.path());
+  const int64_t start = t.clock().LocalMicros();
+  RunResult r = t.Run([] {
+    for (int i = 0; i < 2000; ++i) {
+      LPrint("line " + std::to_string(i));
+      Inkey();
+    }
+  });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  EXPECT_EQ(t.frontend().waits(), 0);
+  EXPECT_EQ(t.clock().LocalMicros(), start);
+  // A program that only polls still waits.
+  EXPECT_EQ(t.Run([] {
+    for (int i = 0; i < 2 * Machine::kPollsBeforeWait; ++i) Inkey();
+  }).how, RunResult::How::Exhausted);
+  EXPECT_EQ(t.frontend().waits(), 1);
+}
+
+TEST(PrinterSinks, BufferedBytesAreTheBytesPrinted) {
+  struct Case {
+    const char* what;
+    std::string stream;
+  };
+  const std::string big = ManyLines(3 * ParallelPort::kBufferBytes + 17);
+  const Case cases[] = {
+      {"no form feed at the end", "page one\r\n\x0c\r\npage two, not ended\r\n"},
+      {"a form feed last", "only page\r\n\x0c"},
+      {"control and high bytes", std::string("\x1b@\0\xff\x0c\x1bX\x01", 8)},
+      {"more than the buffer", big},
+      {"form feeds through a long run", big + "\x0c" + big.substr(0, 1000)},
+  };
+  for (const Case& c : cases) {
+    std::string printed[2];
+    for (bool buffered : {true, false}) {
+      TempDir dir;
+      const auto sink = dir.path() / "out.prn";
+      {
+        TestMachine t(WithSink(FileSink(sink)), dir.path());
+        t.machine().printers().adapter(0x378)->set_buffered(buffered);
+        RunResult r = t.Run([&] { LPrint(c.stream, false); });
+        EXPECT_EQ(r.how, RunResult::How::Returned) << c.what;
+        // Once the program is done the bytes are there, machine or not.
+        EXPECT_EQ(ReadFile(sink), c.stream) << c.what << (buffered ? ", buffered" : "");
+      }
+      printed[buffered] = ReadFile(sink);
+    }
+    EXPECT_EQ(printed[true], printed[false]) << c.what;
+  }
+}
+
+TEST(PrinterSinks, WhatIsHeldReachesTheSinkAtPagesStatusAndWaits) {
+  TempDir dir;
+  const auto sink = dir.path() / "out.prn";
+  TestMachine t(WithSink(FileSink(sink)), dir.path());
+  LPrint("held");
+  EXPECT_EQ(ReadFile(sink), "");
+  LPrint("\x0c", false);  // a page done is a page on the host
+  EXPECT_EQ(ReadFile(sink), "held\r\n\x0c");
+  LPrint("more");
+  EXPECT_EQ(Int17(0x02, 0), 0x90);  // a status the program reads tells of the bytes before it
+  EXPECT_EQ(ReadFile(sink), "held\r\n\x0cmore\r\n");
+  std::string seen;
+  t.script().Wait(0.1).Type("k");
+  t.Run([&] {
+    LPrint("then a wait");
+    WaitKey();
+    seen = ReadFile(sink);
+  });
+  EXPECT_EQ(seen, "held\r\n\x0cmore\r\nthen a wait\r\n");
+}
+
+TEST(PrinterSinks, AFaultAfterNBytesComesAtByteNThroughTheBuffer) {
+  for (int64_t n : {int64_t(1), int64_t(500), int64_t(ParallelPort::kBufferBytes + 5)}) {
+    TempDir dir;
+    const std::string stream = ManyLines(size_t(n) + 5000);
+    {
+      TestMachine t({}, dir.path());
+      t.machine().printers().adapter(0x378)->SetStatus(PrinterStatusKind::PaperOut, n);
+      RunResult r = t.Run([&] { LPrint(stream, false); });
+      EXPECT_EQ(r.message, "Out of paper") << n;
+      EXPECT_EQ(t.machine().printers().fault_note(), "printer.378.status = paper-out") << n;
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "printers/378.prn"), stream.substr(0, size_t(n))) << n;
+  }
+}
+
+TEST(PrinterSinks, ACommandThatEndsPartWayIsAPrinterFault) {
+  TempDir dir;
+  const auto got = dir.path() / "got";
+  TestMachine t(WithSink(CommandSink({"sh", "-c", "head -c 100 > '" + got.string() + "'"})),
+                dir.path());
+  const std::string stream = ManyLines(4 << 20);
+  RunResult r = t.Run([&] { LPrint(stream, false); });
+  EXPECT_EQ(r.message, "Device fault");
+  const std::string note = t.machine().printers().fault_note();
+  EXPECT_EQ(note.rfind("printer.378 (command sh -c head -c 100 > '", 0), 0) << note;
+  EXPECT_TRUE(note.ends_with(": ended with exit status 0") || note.ends_with(": Broken pipe")) << note;
+  EXPECT_EQ(ReadFile(got), stream.substr(0, 100));
+}
+
+TEST(PrinterSinks, ANamedPipeWhoseReaderLeavesIsAPrinterFault) {
+  TempDir dir;
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TestMachine t(WithSink(FileSink(fifo)), dir.path());
+  // Nobody reads yet: the printer is off, and the program is not held in the open.
+  RunResult r = t.Run([] { LPrint("x"); });
+  EXPECT_EQ(r.message, "Device fault");
+  EXPECT_EQ(t.machine().printers().fault_note(),
+            "printer.378 (file " + fifo.string() + "): nothing reads the named pipe");
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  r = t.Run([] { LPrint("first page\x0c", false); });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  char buf[64] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 11);
+  EXPECT_EQ(std::string(buf, 11), "first page\x0c");
+  ::close(reader);
+  // No signal ends the program: the printer fails and the program hears why.
+  r = t.Run([] { LPrint("second page\x0c", false); });
+  EXPECT_EQ(r.message, "Device fault");
+  EXPECT_EQ(t.machine().printers().fault_note(), "printer.378 (file " + fifo.string() + "): Broken pipe");
+}
+
+TEST(PrinterSinks, ACommandThatNeverReadsTimesOutAndIsLeftToFinish) {
+  TempDir dir;
+  auto t = std::make_unique<TestMachine>(WithSink(CommandSink({"sleep", "100000"})), dir.path());
+  ParallelPort* lpt = t->machine().printers().adapter(0x378);
+  const int64_t start = t->clock().LocalMicros();
+  RunResult r = t->Run([] { LPrint(ManyLines(4 << 20), false); });
+  EXPECT_EQ(r.message, "Device timeout");
+  EXPECT_EQ(t->machine().printers().fault_note(), "printer.378 (command sleep 100000): takes no data");
+  // The BIOS gave the printer its time-out on the machine's clock, and the busy printer shows.
+  EXPECT_GE(t->clock().LocalMicros() - start, Printers::kBusyTimeoutMicros);
+  EXPECT_EQ(Int17(0x02, 0), 0x10);
+  EXPECT_EQ(Int17(0x00, 0, 'x'), 0x11);
+  // The machine goes without waiting for it longer than it was told, and without stopping it.
+  const pid_t pid = lpt->command_pid();
+  ASSERT_GT(pid, 0);
+  lpt->set_end_wait(0);
+  t.reset();
+  EXPECT_EQ(::kill(pid, 0), 0);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST(PrinterSinks, AFailedSinkIsTriedAgainAtTheNextByteASecondLater) {
+  TempDir dir;
+  const auto blocker = dir.path() / "printers";
+  std::ofstream(blocker) << "a file where the directory should be";
+  const auto sink = blocker / "378.prn";
+  TestMachine t(WithSink(FileSink(sink)), dir.path());
+  EXPECT_EQ(Int17(0x00, 0, 'a'), 0x19);
+  EXPECT_EQ(Int17(0x02, 0), 0x18);
+  EXPECT_EQ(t.machine().printers().fault_note(),
+            "printer.378 (file " + sink.string() + "): Not a directory");
+  std::filesystem::remove(blocker);
+  // Within the second the printer stays failed; the byte is not printed.
+  t.clock().Advance(ParallelPort::kRetryMicros / 2);
+  EXPECT_EQ(Int17(0x00, 0, 'b'), 0x19);
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  EXPECT_EQ(Int17(0x00, 0, 'c'), 0x90);
+  EXPECT_EQ(Int17(0x02, 0), 0x90);
+  EXPECT_EQ(ReadFile(sink), "c");
+  EXPECT_EQ(t.machine().printers().fault_note(), "");
+}
+
+TEST(PrinterSinks, AProgramThatAsksFirstSeesThePrinterComeBack) {
+  TempDir dir;
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TestMachine t(WithSink(FileSink(fifo)), dir.path());
+  EXPECT_EQ(Int17(0x00, 0, 'a'), 0x19);  // nobody reads
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Int17(0x02, 0), 0x18);
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  EXPECT_EQ(Int17(0x02, 0), 0x90);
+  EXPECT_EQ(Int17(0x00, 0, 'b'), 0x90);
+  EXPECT_EQ(Int17(0x02, 0), 0x90);
+  char buf[8] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 1);
+  EXPECT_EQ(buf[0], 'b');
+  ::close(reader);
+}
+
+TEST(PrinterSinks, BytesTakenBeforeAFailureArePrintedOnTheRetry) {
+  // A full disk: what the printer took is kept, the byte it refused is not, and once there is
+  // room again nothing is lost and nothing printed twice.
+  TempDir dir;
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  TestMachine t(WithSink(FileSink(fifo)), dir.path());
+  EXPECT_EQ(Int17(0x00, 0, 'k'), 0x90);  // held
+  ::close(reader);
+  EXPECT_EQ(Int17(0x00, 0, '\x0c'), 0x19);  // refused: the sink failed on the page
+  reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  EXPECT_EQ(Int17(0x00, 0, '\x0c'), 0x90);
+  char buf[8] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), "k\x0c");
+  ::close(reader);
+}
+
+TEST(PrinterSinks, TheNoteNamesTheSinkAndTheHostsReason) {
+  struct Case {
+    const char* what;
+    MachineConfig conf;
+    std::string note;
+  };
+  MachineConfig missing = WithSink(CommandSink({"/nonexistent/lp", "-d", "x"}));
+  MachineConfig offline;
+  offline.printers[0x378].status = PrinterStatusKind::Offline;
+  MachineConfig no_lpt1;
+  no_lpt1.lpt[0] = 0;
+  MachineConfig control = WithSink(CommandSink({"/nonexistent/\x1b]2;x\x07"}));
+  const Case cases[] = {
+      {"command not found", missing, "printer.378 (command /nonexistent/lp -d x): not found"},
+      {"set in machine.conf", offline, "printer.378.status = offline"},
+      {"no adapter", no_lpt1, "LPT1: no adapter in the BIOS printer table (lpt in machine.conf)"},
+      {"control bytes shown", control, "printer.378 (command /nonexistent/\\x1B]2;x\\x07): not found"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TestMachine t(c.conf, dir.path());
+    RunResult r = t.Run([] { LPrint("x"); });
+    EXPECT_EQ(r.how, RunResult::How::Error) << c.what;
+    EXPECT_EQ(t.machine().printers().fault_note(), c.note) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pc

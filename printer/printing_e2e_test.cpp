@@ -1,0 +1,186 @@
+// kvypr printing for real in a terminal: a sink that fails mid-print, and the first screen.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/root.h"
+#include "pc/terminal/tmux.h"
+#include "pc/testing/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::testing::ShellQuote;
+using pc::testing::TmuxSession;
+
+bool Has(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+
+// A machine directory whose LPT1 prints as `sink` says, with a text file of many pages on
+// drive C.
+fs::path MachineWithSink(const pc::testing::TempDir& dir, const std::string& sink, int lines) {
+  const fs::path root = dir.path() / "root";
+  pc::PrepareRoot(root);
+  std::ofstream(root / "machine.conf") << "printer.378 = " << sink << "\n";
+  std::ofstream text(root / "c" / "LONG.TXT", std::ios::binary);
+  for (int i = 1; i <= lines; ++i) text << "Line " << i << " of a long file to print\r\n";
+  return root;
+}
+
+// The pane's command: the program, then a line that says whether the terminal's modes are as
+// before and how it ended.
+std::string ProgramThenModes(const std::string& before, const fs::path& root) {
+  return "before=$(stty -g); " + before + "KVY_ROOT=" + ShellQuote(root.string()) + " " +
+         ShellQuote(KVYPR_PROGRAM) +
+         "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"RESTORED $status\"; "
+         "else echo \"MODES CHANGED $status\"; fi";
+}
+
+// From the notice to Print File of LONG.TXT without a header.
+void StartPrinting(TmuxSession& s, std::string& screen) {
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-p"});
+  ASSERT_TRUE(s.WaitFor("What file do you wish to print?", &screen)) << screen;
+  s.SendKeys({"LONG.TXT", "Enter"});
+  ASSERT_TRUE(s.WaitFor("Would you like a page header?", &screen)) << screen;
+  s.SendKeys({"n"});
+}
+
+TEST(PrintingEndToEnd, ANamedPipeWhoseReaderLeavesGivesTheTerminalBack) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const fs::path pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path root = MachineWithSink(dir, "file " + pipe.string(), 6000);
+  const fs::path got = dir.path() / "got";
+  // The reader takes 100 bytes and goes.
+  TmuxSession s(ProgramThenModes("echo SHELL WAS HERE; head -c 100 " + ShellQuote(pipe.string()) +
+                                     " > " + ShellQuote(got.string()) + " & ",
+                                 root));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  EXPECT_EQ(s.Format("#{alternate_on} #{mouse_any_flag}"), "1 1\n");
+  StartPrinting(s, screen);
+  ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "RESTORED 1")) << screen;
+  EXPECT_TRUE(Has(screen, "SHELL WAS HERE")) << "the program's screen is gone\n" << screen;
+  EXPECT_TRUE(Has(screen, "Device fault\nprinter.378 (file " + pipe.string() + "): Broken pipe"))
+      << screen;
+  EXPECT_EQ(s.Format("#{alternate_on} #{mouse_any_flag}"), "0 0\n");
+  std::string first;
+  for (int i = 1; i <= 4; ++i) first += "Line " + std::to_string(i) + " of a long file to print\r\n";
+  EXPECT_EQ(pc::testing::ReadFile(got), first.substr(0, 100));
+#endif
+}
+
+TEST(PrintingEndToEnd, AStuckCommandSinkLeavesTheProgramAnswering) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const fs::path program_pid = dir.path() / "program.pid", sink_pid = dir.path() / "sink.pid";
+  // A print command that never reads, and more to print than the printer and the socket hold.
+  const fs::path script = dir.path() / "stuck.sh";
+  std::ofstream(script) << "echo $$ > " << ShellQuote(sink_pid.string()) << "; exec sleep 100000\n";
+  const fs::path root = MachineWithSink(dir, "command sh " + script.string(), 40000);
+  TmuxSession s("sh -c " + ShellQuote("echo $$ > " + ShellQuote(program_pid.string()) + "; " +
+                                      ProgramThenModes("", root)));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  StartPrinting(s, screen);
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return fs::exists(sink_pid); }, &screen)) << screen;
+  // The printer is busy and the BIOS waits; a termination is answered, not swallowed.
+  ASSERT_TRUE(s.WaitFor("Printing file.", &screen)) << screen;
+  const pid_t shell = std::stoi(pc::testing::ReadFile(program_pid));
+  ASSERT_GT(shell, 0);
+  // The shell that runs the program checks the modes afterwards; the program is its child.
+  std::string children = pc::testing::ReadFile("/proc/" + std::to_string(shell) + "/task/" +
+                                               std::to_string(shell) + "/children");
+  const pid_t program = std::atoi(children.c_str());
+  ASSERT_GT(program, 0) << children;
+  ::kill(program, SIGTERM);
+  EXPECT_TRUE(s.WaitFor("RESTORED 143", &screen)) << screen;
+  // The command was given its end of input and left to finish; it was never stopped.
+  const pid_t sink = std::stoi(pc::testing::ReadFile(sink_pid));
+  EXPECT_EQ(::kill(sink, 0), 0);
+  ::kill(sink, SIGKILL);
+#endif
+}
+
+// Everything the program sends to a terminal of this type up to a quiet moment after its
+// notice is complete.
+std::string FirstScreen(const char* term, const fs::path& root) {
+  int master = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return "";
+  if (pid == 0) {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("KVY_ROOT", root.c_str(), 1);
+    execl(KVYPR_PROGRAM, KVYPR_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  bool complete = false;
+  while (std::chrono::steady_clock::now() < limit) {
+    pollfd p{master, POLLIN, 0};
+    // Once the notice is there, a fifth of a second without output ends the screen.
+    if (::poll(&p, 1, complete ? 200 : 100) <= 0) {
+      if (complete) break;
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+    complete = Has(out, "Press any key to continue.");
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  return out;
+}
+
+TEST(PrintingEndToEnd, TheFirstScreenIsDrawnOnce) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  for (const char* term : {"screen-256color", "xterm-256color"}) {
+    pc::testing::TempDir dir;
+    const fs::path root = dir.path() / "root";
+    pc::PrepareRoot(root);
+    const std::string out = FirstScreen(term, root);
+    ASSERT_TRUE(Has(out, "Press any key to continue.")) << term;
+    // The notice's screen is some 2,500 bytes where the terminal cannot erase in colour; a
+    // screen of blanks sent before it would add 2,000 and more.
+    EXPECT_LT(out.size(), 3500u) << term;
+    size_t blanks = 0;
+    for (size_t at = out.find(std::string(80, ' ')); at != std::string::npos;
+         at = out.find(std::string(80, ' '), at + 80))
+      ++blanks;
+    EXPECT_LE(blanks, 20u) << term;
+  }
+#endif
+}
+
+}  // namespace
