@@ -118,14 +118,15 @@ TEST(PrintLabelFiles, TheAnswerGivesTheCopies) {
 }
 
 TEST(PrintLabelFiles, EscStopsTheWholeRun) {
-  // 200 lines a copy; the Esc comes during the second copy of the first file.
+  // 240 lines a copy, one look at the keyboard a line; after the one-second notice the Esc
+  // comes during the second copy of the first file.
   std::string big;
   for (int i = 0; i < 40; ++i) big += Label("Label " + std::to_string(i));
   LabelMachine lm;
   lm.PutLabelFile("A.LAB", big);
   lm.PutLabelFile("B.LAB", Label("Bob"));
   MarkFirst(lm.script(), 2);
-  lm.script().Type("2\r").Wait(1.2).Type("\x1b");
+  lm.script().Type("2\r").Wait(1).Polls(360).Type("\x1b");
   MenuOutcome outcome = MenuOutcome::Restart;
   ASSERT_EQ(lm.t().Run([&] { outcome = PrintLabelFiles(); }).how, How::Returned);
   EXPECT_EQ(outcome, MenuOutcome::Done);

@@ -146,7 +146,7 @@ TEST(PrintNotes, EscWhilePrintingStopsWithoutAFormFeed) {
     all += "line " + std::to_string(i) + "\r\n";
   }
   Organizer o(notes);
-  o.m.script().Type("n\x1b");
+  o.m.script().Type("n").Polls(100).Type("\x1b");
   ASSERT_EQ(o.Run(PrintNotes).how, How::Returned);
   EXPECT_EQ(o.outcome, OrganizerOutcome::ReturnToStart);
   const std::string printed = o.m.Printed();
