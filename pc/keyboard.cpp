@@ -75,8 +75,15 @@ bool Keyboard::Press(uint8_t scan_code, uint8_t ascii) {
   return PushWord(word);
 }
 
-bool Keyboard::PushWord(uint16_t word) {
-  Memory& mem = m_.memory();
+namespace {
+
+// Where the next key goes: the tail as the BIOS would use it, and the tail after it.
+struct TailSlot {
+  uint16_t tail, next;
+  bool full;
+};
+
+TailSlot NextSlot(const Memory& mem) {
   uint16_t start = mem.Get16(kSeg, bda::kKbdBufStart);
   uint16_t end = mem.Get16(kSeg, bda::kKbdBufEnd);
   if (start < bda::kKbdBuffer || end > 0x100 || start + 2 >= end) {
@@ -88,7 +95,17 @@ bool Keyboard::PushWord(uint16_t word) {
   if (tail < start || tail >= end || (tail & 1) != (start & 1)) tail = start;
   uint16_t next = uint16_t(tail + 2);
   if (next >= end) next = start;
-  if (next == head) return false;  // full: the BIOS beeps and drops the key
+  return {tail, next, next == head};
+}
+
+}  // namespace
+
+bool Keyboard::HasRoom() const { return !NextSlot(m_.memory()).full; }
+
+bool Keyboard::PushWord(uint16_t word) {
+  Memory& mem = m_.memory();
+  const auto [tail, next, full] = NextSlot(mem);
+  if (full) return false;  // the BIOS beeps and drops the key
   mem.Set16(kSeg, tail, word);
   mem.Set16(kSeg, bda::kKbdTail, next);
   m_.Activity();

@@ -43,6 +43,8 @@ class Keyboard {
 
   // The ring buffer.
   bool Empty() const;
+  // Whether one more key fits; a front end keeps what does not in its own queue.
+  bool HasRoom() const;
   std::optional<uint16_t> PeekWord() const;
   std::optional<uint16_t> PopWord();
   void Flush();

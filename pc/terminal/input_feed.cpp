@@ -8,9 +8,15 @@ namespace pc {
 
 void InputFeed::Deliver(Machine& m, int64_t now_micros) {
   Keyboard& kb = m.keyboard();
+  stalled_ = false;
   while (!queue_.empty()) {
     const InputEvent& e = queue_.front();
     using Kind = InputEvent::Kind;
+    const bool is_key = e.kind == Kind::Key && !e.alt;
+    if (is_key ? !kb.HasRoom() : (!holding_ && !kb.Empty())) {
+      stalled_ = true;
+      return;
+    }
     if ((e.kind == Kind::Key && e.alt) || e.kind == Kind::AltTap) {
       if (!holding_) {
         kb.SetModifier(Modifier::Alt, true);
@@ -19,7 +25,13 @@ void InputFeed::Deliver(Machine& m, int64_t now_micros) {
         return;  // the program gets its look at the flag byte first
       }
       if (kb.AltHeld() && now_micros - hold_since_ < kAltHoldMicros) return;
-      if (e.kind == Kind::Key) kb.Press(e.scan, e.ascii);
+      if (e.kind == Kind::Key) {
+        if (!kb.HasRoom()) {
+          stalled_ = true;
+          return;
+        }
+        kb.Press(e.scan, e.ascii);
+      }
       kb.SetModifier(Modifier::Alt, false);
       holding_ = false;
       queue_.pop_front();
