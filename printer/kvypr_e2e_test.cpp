@@ -1,6 +1,8 @@
 // kvypr for real in a terminal: from the notice through a panel to Exit To DOS.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,24 @@ TEST(KvyprEndToEnd, NoticeMainMenuEpsonPanelAndExitToDos) {
   s.SendKeys({"d"});
   ASSERT_TRUE(s.WaitFor("EXIT 0", &screen)) << screen;
   EXPECT_EQ(ReadFile(sink), line);
+#endif
+}
+
+// Unlike a program that only writes, kvypr cannot run with its output going to a file.
+TEST(KvyprEndToEnd, WithoutATerminalSaysSo) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  pc::testing::TempDir dir;
+  const std::filesystem::path out = dir.path() / "out", err = dir.path() / "err";
+  const int raw = std::system(("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                               ShellQuote(KVYPR_PROGRAM) + " >" + ShellQuote(out.string()) + " 2>" +
+                               ShellQuote(err.string()) + " </dev/null")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFile(err), "This program must be run in a terminal.\n");
+  EXPECT_EQ(ReadFile(out), "");
 #endif
 }
 
