@@ -371,6 +371,13 @@ TEST(SwitchPrinterPort, ExchangesTheChosenPorts) {
     t.script().Wait(2);
     EXPECT_EQ(t.Run([] {}).how, How::Returned);
   }
+  {
+    // The same exchange again puts the table back.
+    TestMachine t(ThreePorts());
+    t.script().Type("12").Wait(2).Type("12").Wait(2);
+    EXPECT_EQ(t.Run([] { SwitchPrinterPort(); SwitchPrinterPort(); }).how, How::Returned);
+    EXPECT_EQ(PrinterTable(), (Table{0x378, 0x278, 0x3BC, 0}));
+  }
   // An extended key is one answer, not two.
   TestMachine t(ThreePorts());
   t.script().Key(pc::scan::kDown).Type("1").Wait(2);
