@@ -164,29 +164,41 @@ TEST(InputFeedPaste, NothingPastedIsLost) {
   }
 }
 
-TEST_F(InputFeedTest, KeysBeyondTheBufferWaitAndWhatFollowsWaitsForThem) {
+// A program that does not read keys (a menu bar waiting for Alt) still gets Alt and the mouse
+// past a full buffer, and when it empties the buffer the keys waiting behind it go too.
+TEST_F(InputFeedTest, KeysWaitForRoomButNeitherAltNorTheMouseWaitsForThem) {
   for (int i = 0; i < 20; ++i) feed.Push(KeyEvent(0x1E, 'a'));
+  InputEvent alt;
+  alt.kind = InputEvent::Kind::Modifier;
+  alt.modifier = Modifier::Alt;
+  alt.down = true;
+  feed.Push(alt);
   InputEvent press;
   press.kind = InputEvent::Kind::MousePress;
   feed.Push(press);
   feed.Deliver(m, 0);
-  int taken = 0;
-  while (m.keyboard().PopWord()) ++taken;
-  EXPECT_EQ(taken, 15) << "the buffer holds 15";
-  EXPECT_FALSE(feed.empty());
-  EXPECT_EQ(feed.deadline(), -1);
-  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().Count(), 15) << "the buffer holds 15";
+  EXPECT_TRUE(m.keyboard().AltHeld());
   Regs r;
   r.ax = 3;
   m.mouse().Interrupt33(r);
-  EXPECT_EQ(r.bx, 0) << "the click comes after the keys typed before it are read";
-  while (m.keyboard().PopWord()) ++taken;
-  feed.Deliver(m, 0);
-  r.ax = 3;
-  m.mouse().Interrupt33(r);
   EXPECT_EQ(r.bx, 1);
-  EXPECT_EQ(taken, 20);
+
+  // Two keys read make room for two of the five waiting.
+  m.keyboard().PopWord();
+  m.keyboard().PopWord();
+  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().Count(), 15);
+  EXPECT_FALSE(feed.empty());
+
+  // The program throws away what was typed ahead (head := tail): the last three go with it.
+  m.memory().Set16(bda::kSegment, bda::kKbdHead, m.memory().Get16(bda::kSegment, bda::kKbdTail));
+  feed.Deliver(m, 0);
+  EXPECT_TRUE(m.keyboard().Empty());
   EXPECT_TRUE(feed.empty());
+  feed.Push(KeyEvent(0x2D, 'x'));
+  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().PopWord(), 0x2D00) << "a key typed afterwards comes, with Alt still held";
 }
 
 }  // namespace
