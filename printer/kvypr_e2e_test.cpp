@@ -123,4 +123,32 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
 #endif
 }
 
+// Everything for a print at once, as a paste: the file's name, the one-key answer and the
+// header, far more keys than the BIOS buffer holds.
+TEST(KvyprEndToEnd, APasteLosesNoKeys) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  std::filesystem::create_directories(root / "c");
+  std::ofstream(root / "c" / "REPORT.TXT", std::ios::binary) << "First line\r\n";
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYPR_PROGRAM));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-p"});
+  ASSERT_TRUE(s.WaitFor("What file do you wish to print?", &screen)) << screen;
+  s.SendLiteral("c:\\kelv310\\data\\..\\..\\report.txt\ryQuarterly Report\r");
+  const std::filesystem::path sink = root / "printers" / "378.prn";
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(sink).find('\f') != std::string::npos; },
+                          &screen))
+      << screen << ReadFile(sink);
+  EXPECT_EQ(ReadFile(sink).substr(0, 34), "\r\nQuarterly Report\r\n\r\nFirst line\r\n");
+#endif
+}
+
 }  // namespace
