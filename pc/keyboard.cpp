@@ -58,37 +58,74 @@ void Keyboard::SetModifier(Modifier mod, bool down) {
   m_.Activity();
 }
 
-bool Keyboard::Press(uint8_t scan_code, uint8_t ascii) {
-  uint16_t word;
-  if (AltHeld()) {
-    // Alt with a key of the top row gives the codes 78h-83h; with any other key the key's own
-    // scan code and no character. Alt with a function key moves it to 68h-71h.
-    uint8_t s = scan_code;
-    if (s >= 0x02 && s <= 0x0D) s = uint8_t(s - 0x02 + 0x78);
-    else if (s >= scan::kF1 && s <= scan::kF10) s = uint8_t(s - scan::kF1 + 0x68);
-    word = uint16_t(s << 8);
-    if (scan_code == scan::kEnter || scan_code == scan::kEsc || scan_code == scan::kBackspace) return true;
-  } else {
-    word = uint16_t((scan_code << 8) | ascii);
-  }
-  m_.Activity();
-  return PushWord(word);
+std::optional<uint16_t> Keyboard::Translate(uint8_t scan_code, uint8_t ascii) const {
+  if (!AltHeld()) return uint16_t((scan_code << 8) | ascii);
+  // Alt with a key of the top row gives the codes 78h-83h; with any other key the key's own
+  // scan code and no character. Alt with a function key moves it to 68h-71h.
+  if (scan_code == scan::kEnter || scan_code == scan::kEsc || scan_code == scan::kBackspace)
+    return std::nullopt;
+  uint8_t s = scan_code;
+  if (s >= 0x02 && s <= 0x0D) s = uint8_t(s - 0x02 + 0x78);
+  else if (s >= scan::kF1 && s <= scan::kF10) s = uint8_t(s - scan::kF1 + 0x68);
+  return uint16_t(s << 8);
 }
 
-bool Keyboard::PushWord(uint16_t word) {
-  Memory& mem = m_.memory();
+bool Keyboard::Press(uint8_t scan_code, uint8_t ascii) {
+  std::optional<uint16_t> word = Translate(scan_code, ascii);
+  if (!word) return true;
+  m_.Activity();
+  return PushWord(*word);
+}
+
+namespace {
+
+// Where the next key goes: the tail as the BIOS would use it, and the tail after it.
+struct TailSlot {
+  uint16_t tail, next;
+  bool full;
+};
+
+struct Bounds {
+  uint16_t start, end;
+};
+
+// The buffer's bounds from 0080h/0082h, or the standard ones when a program spoiled them.
+Bounds BufferBounds(const Memory& mem) {
   uint16_t start = mem.Get16(kSeg, bda::kKbdBufStart);
   uint16_t end = mem.Get16(kSeg, bda::kKbdBufEnd);
   if (start < bda::kKbdBuffer || end > 0x100 || start + 2 >= end) {
     start = bda::kKbdBuffer;
     end = bda::kKbdBufferEnd;
   }
+  return {start, end};
+}
+
+TailSlot NextSlot(const Memory& mem) {
+  const auto [start, end] = BufferBounds(mem);
   uint16_t head = mem.Get16(kSeg, bda::kKbdHead);
   uint16_t tail = mem.Get16(kSeg, bda::kKbdTail);
   if (tail < start || tail >= end || (tail & 1) != (start & 1)) tail = start;
   uint16_t next = uint16_t(tail + 2);
   if (next >= end) next = start;
-  if (next == head) return false;  // full: the BIOS beeps and drops the key
+  return {tail, next, next == head};
+}
+
+}  // namespace
+
+bool Keyboard::HasRoom() const { return !NextSlot(m_.memory()).full; }
+
+int Keyboard::Count() const {
+  const Memory& mem = m_.memory();
+  const auto [start, end] = BufferBounds(mem);
+  const int size = end - start;
+  const int used = (int(mem.Get16(kSeg, bda::kKbdTail)) - int(mem.Get16(kSeg, bda::kKbdHead))) % size;
+  return (used < 0 ? used + size : used) / 2;
+}
+
+bool Keyboard::PushWord(uint16_t word) {
+  Memory& mem = m_.memory();
+  const auto [tail, next, full] = NextSlot(mem);
+  if (full) return false;  // the BIOS beeps and drops the key
   mem.Set16(kSeg, tail, word);
   mem.Set16(kSeg, bda::kKbdTail, next);
   m_.Activity();
@@ -122,6 +159,7 @@ std::optional<uint16_t> Keyboard::PopWord() {
   uint16_t next = uint16_t(head + 2);
   if (next >= end || next < start) next = start;
   mem.Set16(kSeg, bda::kKbdHead, next);
+  ++taken_;
   return word;
 }
 

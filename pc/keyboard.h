@@ -36,6 +36,8 @@ class Keyboard {
   // character `ascii` (00h for extended keys) + its scan code. Returns false when the buffer
   // was full and the key was lost.
   bool Press(uint8_t scan_code, uint8_t ascii);
+  // The BIOS word of a key pressed now; none for the keys the BIOS ignores with Alt held.
+  std::optional<uint16_t> Translate(uint8_t scan_code, uint8_t ascii) const;
   // A BIOS key word straight into the buffer, untranslated.
   bool PushWord(uint16_t word);
   void SetModifier(Modifier mod, bool down);
@@ -43,6 +45,12 @@ class Keyboard {
 
   // The ring buffer.
   bool Empty() const;
+  // Whether one more key fits; a front end keeps what does not in its own queue.
+  bool HasRoom() const;
+  // The keys in the buffer, and how many reads have taken one out so far: a buffer that holds
+  // fewer keys than were put in minus those read was emptied by the program.
+  int Count() const;
+  uint64_t taken() const { return taken_; }
   std::optional<uint16_t> PeekWord() const;
   std::optional<uint16_t> PopWord();
   void Flush();
@@ -54,6 +62,7 @@ class Keyboard {
 
  private:
   Machine& m_;
+  uint64_t taken_ = 0;
 };
 
 }  // namespace pc

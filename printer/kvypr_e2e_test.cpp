@@ -1,10 +1,13 @@
 // kvypr for real in a terminal: from the notice through a panel to Exit To DOS.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
@@ -56,6 +59,95 @@ TEST(KvyprEndToEnd, NoticeMainMenuEpsonPanelAndExitToDos) {
   s.SendKeys({"d"});
   ASSERT_TRUE(s.WaitFor("EXIT 0", &screen)) << screen;
   EXPECT_EQ(ReadFile(sink), line);
+#endif
+}
+
+// Unlike a program that only writes, kvypr cannot run with its output going to a file.
+TEST(KvyprEndToEnd, WithoutATerminalSaysSo) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  pc::testing::TempDir dir;
+  const std::filesystem::path out = dir.path() / "out", err = dir.path() / "err";
+  const int raw = std::system(("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                               ShellQuote(KVYPR_PROGRAM) + " >" + ShellQuote(out.string()) + " 2>" +
+                               ShellQuote(err.string()) + " </dev/null")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFile(err), "This program must be run in a terminal.\n");
+  EXPECT_EQ(ReadFile(out), "");
+#endif
+}
+
+std::vector<std::string> Rows(const std::string& screen) {
+  std::vector<std::string> rows;
+  size_t at = 0;
+  while (at < screen.size()) {
+    size_t end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    rows.push_back(screen.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// The shell gets a cleared terminal: the message on row 2, the prompt right below it, none of
+// what the terminal showed before; the program's screen comes back after EXIT.
+TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  TmuxSession s("for i in 1 2 3 4 5 6 7 8 9 10; do echo EARLIER; done; SHELL=/bin/sh PS1='PROMPT> ' KVY_ROOT=" +
+                ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPR_PROGRAM) +
+                "; echo \"EXIT $?\"");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-d"});
+  ASSERT_TRUE(s.WaitFor("PROMPT>", &screen)) << screen;
+  const std::vector<std::string> rows = Rows(screen);
+  ASSERT_GE(rows.size(), 3u) << screen;
+  EXPECT_EQ(rows[0], "") << screen;
+  EXPECT_EQ(rows[1], std::string(23, ' ') + "Type EXIT to reenter Kelvary III.") << screen;
+  EXPECT_EQ(rows[2].rfind("PROMPT>", 0), 0u) << screen;
+  EXPECT_EQ(screen.find("EARLIER"), std::string::npos) << screen;
+
+  s.SendKeys({"exit", "Enter"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  EXPECT_EQ(screen.find("PROMPT>"), std::string::npos) << screen;
+#endif
+}
+
+// Everything for a print at once, as a paste: the file's name, the one-key answer and the
+// header, far more keys than the BIOS buffer holds.
+TEST(KvyprEndToEnd, APasteLosesNoKeys) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  std::filesystem::create_directories(root / "c");
+  std::ofstream(root / "c" / "REPORT.TXT", std::ios::binary) << "First line\r\n";
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYPR_PROGRAM));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-p"});
+  ASSERT_TRUE(s.WaitFor("What file do you wish to print?", &screen)) << screen;
+  s.SendLiteral("c:\\kelv310\\data\\..\\..\\report.txt\ryQuarterly Report\r");
+  const std::filesystem::path sink = root / "printers" / "378.prn";
+  ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(sink).find('\f') != std::string::npos; },
+                          &screen))
+      << screen << ReadFile(sink);
+  EXPECT_EQ(ReadFile(sink).substr(0, 34), "\r\nQuarterly Report\r\n\r\nFirst line\r\n");
 #endif
 }
 

@@ -213,11 +213,9 @@ void PrinterReadyNotice(int& row, int& col) {
 
 namespace {
 
-// Keys 1 to 4 choose their own port; any other key means LPT2.
-int PortOfKey(const std::string& key) {
-  if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') return key[0] - '0';
-  return 2;
-}
+// Only "1" means LPT1; every other key, 3 and 4 as well, means LPT2, so an exchange never pulls
+// an empty table entry into LPT1.
+int PortOfKey(const std::string& key) { return key == "1" ? 1 : 2; }
 
 int AskPort(const char* question) {
   ClearWorkArea();

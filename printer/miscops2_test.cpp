@@ -355,9 +355,11 @@ TEST(SwitchPrinterPort, ExchangesTheChosenPorts) {
       {"21", {0x278, 0x378, 0x3BC, 0}, 1},
       {"22", {0x378, 0x278, 0x3BC, 0}, 2},
       {"11", {0x378, 0x278, 0x3BC, 0}, 1},
-      {"13", {0x3BC, 0x278, 0x378, 0}, 3},
-      {"34", {0x378, 0x278, 0, 0x3BC}, 4},
-      {"x1", {0x278, 0x378, 0x3BC, 0}, 1},  // any other key is port 2
+      // Every key but 1 is port 2, the numbered buttons 3 and 4 as well.
+      {"13", {0x278, 0x378, 0x3BC, 0}, 2},
+      {"34", {0x378, 0x278, 0x3BC, 0}, 2},
+      {"41", {0x278, 0x378, 0x3BC, 0}, 1},
+      {"x1", {0x278, 0x378, 0x3BC, 0}, 1},
       {"1\r", {0x278, 0x378, 0x3BC, 0}, 2},
   };
   for (const Case& c : cases) {
@@ -369,6 +371,13 @@ TEST(SwitchPrinterPort, ExchangesTheChosenPorts) {
         << c.keys;
     t.script().Wait(2);
     EXPECT_EQ(t.Run([] {}).how, How::Returned);
+  }
+  {
+    // The same exchange again puts the table back.
+    TestMachine t(ThreePorts());
+    t.script().Type("12").Wait(2).Type("12").Wait(2);
+    EXPECT_EQ(t.Run([] { SwitchPrinterPort(); SwitchPrinterPort(); }).how, How::Returned);
+    EXPECT_EQ(PrinterTable(), (Table{0x378, 0x278, 0x3BC, 0}));
   }
   // An extended key is one answer, not two.
   TestMachine t(ThreePorts());

@@ -16,11 +16,12 @@
 #include "pc/printers.h"
 #include "pc/root.h"
 #include "pc/terminal/cp437.h"
+#include "pc/terminal/plain.h"
 #include "pc/terminal/terminal.h"
 
 namespace pc {
 
-int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
+int RunProgram(int argc, char** argv, const char* name, void (*program)(), ProgramUse use) {
   std::filesystem::path root;
   MachineConfig config;
   std::unique_ptr<MachineLock> lock;
@@ -47,7 +48,10 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
     tail += argv[i];
   }
 
+  // `park > log` and shutdown scripts: a program that only writes needs no terminal.
+  const bool plain = use == ProgramUse::OutputOnly && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO));
   TerminalFrontEnd terminal;
+  PlainFrontEnd plain_frontend;
   std::unique_ptr<Machine> machine;
   int status = 0;
   bool leave_text = false;
@@ -56,12 +60,13 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)()) {
   std::optional<ProgramReplaced> replaced;
   try {
     machine = std::make_unique<Machine>(config, root, std::make_unique<HostClock>());
-    machine->set_frontend(&terminal);
+    if (plain) machine->set_frontend(&plain_frontend);
+    else machine->set_frontend(&terminal);
     machine->set_lock(lock.get());
     machine->set_command_tail(tail);
     machine->set_program_name(name);
     MachineScope current(*machine);
-    terminal.Start();
+    if (!plain) terminal.Start();
     try {
       program();
       leave_text = true;

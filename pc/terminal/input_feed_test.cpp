@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pc/bda.h"
 #include "pc/machine.h"
+#include "pc/runtime.h"
 #include "pc/testing/harness.h"
 
 namespace pc {
@@ -106,6 +109,96 @@ TEST_F(InputFeedTest, ModifiersAndMouseReachTheHardwareInOrder) {
   r.ax = 3;
   m.mouse().Interrupt33(r);
   EXPECT_EQ(r.bx, 0);
+}
+
+// The terminal's input path without a terminal: bytes go through the decoder into the feed,
+// which the machine drains whenever the program polls.
+class FeedFrontEnd : public FrontEnd {
+ public:
+  explicit FeedFrontEnd(testing::TestMachine& tm) : tm_(tm) { tm.machine().set_frontend(this); }
+  ~FeedFrontEnd() override { tm_.machine().set_frontend(&tm_.frontend()); }
+  void Paste(std::string_view bytes) {
+    Decoder d;
+    d.Feed(bytes, 0);
+    for (const InputEvent& e : d.Take()) feed.Push(e);
+  }
+  void Pump(Machine& m) override { feed.Deliver(m, 0); }
+  // Once the paste is used up the empty script ends the run.
+  void Wait(Machine& m) override {
+    feed.Deliver(m, 0);
+    if (m.keyboard().Empty()) tm_.frontend().Wait(m);
+  }
+  InputFeed feed;
+
+ private:
+  testing::TestMachine& tm_;
+};
+
+std::string Paste200() {
+  std::string s;
+  for (int i = 0; s.size() < 200; ++i) s += "Quarterly Report " + std::to_string(i) + " ";
+  s.resize(199);
+  return s + ".";
+}
+
+TEST(InputFeedPaste, NothingPastedIsLost) {
+  const std::string text = Paste200();
+  {
+    testing::TestMachine tm;
+    FeedFrontEnd fe(tm);
+    fe.Paste(text + "\r");
+    std::string value;
+    EXPECT_EQ(tm.Run([&] { value = pc::InputValue(); }).how, testing::RunResult::How::Returned);
+    EXPECT_EQ(value, text) << "a typed value";
+  }
+  {
+    testing::TestMachine tm;
+    FeedFrontEnd fe(tm);
+    fe.Paste(text);
+    std::string keys;
+    EXPECT_EQ(tm.Run([&] {
+                for (size_t i = 0; i < text.size(); ++i) keys += pc::OneKey();
+              }).how,
+              testing::RunResult::How::Returned);
+    EXPECT_EQ(keys, text) << "one key per question";
+  }
+}
+
+// A program that does not read keys (a menu bar waiting for Alt) still gets Alt and the mouse
+// past a full buffer, and when it empties the buffer the keys waiting behind it go too.
+TEST_F(InputFeedTest, KeysWaitForRoomButNeitherAltNorTheMouseWaitsForThem) {
+  for (int i = 0; i < 20; ++i) feed.Push(KeyEvent(0x1E, 'a'));
+  InputEvent alt;
+  alt.kind = InputEvent::Kind::Modifier;
+  alt.modifier = Modifier::Alt;
+  alt.down = true;
+  feed.Push(alt);
+  InputEvent press;
+  press.kind = InputEvent::Kind::MousePress;
+  feed.Push(press);
+  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().Count(), 15) << "the buffer holds 15";
+  EXPECT_TRUE(m.keyboard().AltHeld());
+  Regs r;
+  r.ax = 3;
+  m.mouse().Interrupt33(r);
+  EXPECT_EQ(r.bx, 1);
+
+  // Two keys read make room for two of the five waiting.
+  m.keyboard().PopWord();
+  m.keyboard().PopWord();
+  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().Count(), 15);
+  EXPECT_FALSE(feed.empty());
+
+  // The program throws away what was typed ahead (head := tail): the last three go with it.
+  m.memory().Set16(bda::kSegment, bda::kKbdHead, m.memory().Get16(bda::kSegment, bda::kKbdTail));
+  feed.Deliver(m, 0);
+  EXPECT_TRUE(m.keyboard().Empty());
+  EXPECT_TRUE(feed.empty());
+  feed.Push(KeyEvent(0x2D, 'x'));
+  feed.Deliver(m, 0);
+  EXPECT_EQ(m.keyboard().PopWord(), 0x2D00) << "a key typed afterwards comes, with Alt still held";
 }
 
 }  // namespace

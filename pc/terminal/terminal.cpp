@@ -84,7 +84,7 @@ static void AppendUtf8(std::string& out, char32_t cp) {
 // What a program printed stays on the screen when it ends or hands the terminal to a shell, as
 // on a PC: the rows down to the cursor go onto the terminal's own screen once the program's is
 // gone. A program that cleared the screen leaves nothing.
-void LeaveScreenText(Machine& m) {
+void LeaveScreenText(Machine& m, bool from_top) {
   Video& v = m.video();
   int last = std::min(v.cursor_row(), v.rows() - 1);
   if (v.cursor_col() == 0) --last;
@@ -96,7 +96,7 @@ void LeaveScreenText(Machine& m) {
     out += line + "\n";
   }
   // Leading empty rows are the screen's, not the program's.
-  size_t first = out.find_first_not_of('\n');
+  size_t first = from_top ? 0 : out.find_first_not_of('\n');
   if (first == std::string::npos) return;
   std::fputs(out.c_str() + first, stdout);
   std::fflush(stdout);
@@ -200,8 +200,11 @@ void TerminalFrontEnd::Suspend(Machine& m) {
   if (!started_ || suspended_) return;
   AwaitAnswer(true);
   Leave();
-  // "Type EXIT to ..." and whatever else the program left for the user stays in sight.
-  LeaveScreenText(m);
+  // "Type EXIT to ..." and whatever else the program left for the user stays in sight, on the
+  // rows where the program put it, and the child starts below it as on a PC.
+  std::string clear = Capability("clear");
+  WriteRaw(clear.empty() ? "\x1b[H\x1b[2J" : clear);
+  LeaveScreenText(m, true);
   suspended_ = true;
   terminal_signals::SetChildHasTerminal(true);
 }

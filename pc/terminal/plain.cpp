@@ -1,0 +1,25 @@
+#include "pc/terminal/plain.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pc {
+
+namespace {
+
+void Nap(int64_t micros) {
+  if (micros <= 0) return;
+  timespec ts{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void PlainFrontEnd::Wait(Machine&) { Nap(kWaitMicros); }
+
+void PlainFrontEnd::Sleep(Machine&, int64_t micros) { Nap(std::min<int64_t>(micros, 1000000)); }
+
+}  // namespace pc
