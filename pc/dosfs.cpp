@@ -220,7 +220,8 @@ uint16_t DriveMap::Parse(std::string_view s, DosPath& out, bool wildcards) const
   return 0;
 }
 
-std::vector<HostEntry> DriveMap::List(char drive, const fs::path& host_dir) const {
+std::vector<HostEntry> DriveMap::ReadDir(char drive, const fs::path& host_dir, bool& links) const {
+  links = false;
   fs::path root = DriveRoot(drive);
   std::map<std::string, HostEntry> seen;
   std::error_code ec;
@@ -233,6 +234,7 @@ std::vector<HostEntry> DriveMap::List(char drive, const fs::path& host_dir) cons
     e.path = it->path();
     std::error_code ec2;
     if (it->is_symlink(ec2)) {
+      links = true;
       fs::path t = fs::canonical(e.path, ec2);
       if (ec2 || !Within(t, root)) continue;  // a link that leads out of the drive is not there
       e.target = t;
@@ -257,11 +259,63 @@ std::vector<HostEntry> DriveMap::List(char drive, const fs::path& host_dir) cons
   return out;
 }
 
+namespace {
+
+constexpr size_t kKeptListings = 8;
+
+int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Every change of a directory's entries stamps it with the file system's clock, which moves in
+// ticks: a few milliseconds, or whole seconds (up to two) where the stamps keep no fraction. A
+// change in the same tick as the one before leaves the stamp as it was, so a listing is known
+// again by its stamp only when it was read a full tick after the last change.
+bool SettledWhenRead(const timespec& modified, const timespec& read_at) {
+  const int64_t tick = modified.tv_nsec == 0 ? 2'000'000'000 : 20'000'000;
+  return Nanoseconds(modified) + tick < Nanoseconds(read_at);
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<HostEntry>> DriveMap::List(char drive,
+                                                             const fs::path& host_dir) const {
+  struct stat st {};
+  const bool known = ::stat(host_dir.c_str(), &st) == 0;
+  if (known) {
+    for (size_t i = 0; i < listings_.size(); ++i) {
+      const Listing& l = listings_[i];
+      if (l.drive == drive && l.device == uint64_t(st.st_dev) && l.inode == uint64_t(st.st_ino) &&
+          SameTime(l.modified, st.st_mtim) && SameTime(l.changed, st.st_ctim) && l.dir == host_dir) {
+        auto at = listings_.begin() + ptrdiff_t(i);
+        std::rotate(listings_.begin(), at, at + 1);
+        return listings_.front().entries;
+      }
+    }
+  }
+  timespec read_at {};
+  ::clock_gettime(CLOCK_REALTIME, &read_at);
+  bool links = false;
+  auto entries = std::make_shared<const std::vector<HostEntry>>(ReadDir(drive, host_dir, links));
+  std::erase_if(listings_, [&](const Listing& l) { return l.drive == drive && l.dir == host_dir; });
+  // What a link shows depends on other directories, which the stamps of this one do not follow.
+  if (known && !links && SettledWhenRead(st.st_mtim, read_at)) {
+    listings_.insert(listings_.begin(), Listing{drive, host_dir, uint64_t(st.st_dev),
+                                                uint64_t(st.st_ino), st.st_mtim, st.st_ctim, entries});
+    if (listings_.size() > kKeptListings) listings_.resize(kKeptListings);
+  }
+  return entries;
+}
+
 std::optional<HostEntry> DriveMap::Lookup(char drive, const fs::path& host_dir,
                                           std::string_view dos_name) const {
-  std::string want = UpperAscii(dos_name);
-  for (auto& e : List(drive, host_dir))
-    if (e.name == want) return e;
+  const std::string want = UpperAscii(dos_name);
+  const auto listing = List(drive, host_dir);
+  auto it = std::lower_bound(listing->begin(), listing->end(), want,
+                             [](const HostEntry& e, const std::string& w) { return e.name < w; });
+  if (it != listing->end() && it->name == want) return *it;
   return std::nullopt;
 }
 

@@ -3,8 +3,10 @@
 // device names that are devices wherever they stand.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,8 +94,10 @@ class DriveMap {
   // The host directory of a DOS directory; kPathNotFound when it is not there.
   uint16_t HostDir(char drive, const std::vector<std::string>& dirs,
                    std::filesystem::path& out) const;
-  // The visible entries of a host directory of `drive`, in name order.
-  std::vector<HostEntry> List(char drive, const std::filesystem::path& host_dir) const;
+  // The visible entries of a host directory of `drive`, in name order. A directory whose entries
+  // have not changed since it was last read is not read again.
+  std::shared_ptr<const std::vector<HostEntry>> List(char drive,
+                                                     const std::filesystem::path& host_dir) const;
   std::optional<HostEntry> Lookup(char drive, const std::filesystem::path& host_dir,
                                   std::string_view dos_name) const;
   uint16_t ChangeDir(const DosPath& p);
@@ -113,9 +117,21 @@ class DriveMap {
   static constexpr const char* kAttributeList = ".kvyattr";
 
  private:
+  // A directory as it was read, known again by its identity and its times of change.
+  struct Listing {
+    char drive;
+    std::filesystem::path dir;
+    uint64_t device, inode;
+    timespec modified, changed;
+    std::shared_ptr<const std::vector<HostEntry>> entries;
+  };
+  std::vector<HostEntry> ReadDir(char drive, const std::filesystem::path& host_dir,
+                                 bool& links) const;
+
   std::map<char, std::filesystem::path> roots_;  // canonical
   std::map<char, std::vector<std::string>> cwd_;
   char current_ = 'C';
+  mutable std::vector<Listing> listings_;  // the most recent first
 };
 
 }  // namespace pc

@@ -507,15 +507,15 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
   // Volume labels only: this machine's drives carry none.
   if (wanted == dosattr::kVolume) return doserr::kNoMoreFiles;
 
-  std::vector<HostEntry> entries;
+  std::vector<HostEntry> dots;
   if (!sd.dirs.empty()) {
     fs::path parent;
     std::vector<std::string> up(sd.dirs.begin(), sd.dirs.end() - 1);
     drives_.HostDir(sd.drive, up, parent);
-    entries.push_back({".", dir, dir, true});
-    entries.push_back({"..", parent, parent, true});
+    dots.push_back({".", dir, dir, true});
+    dots.push_back({"..", parent, parent, true});
   }
-  for (auto& e : drives_.List(sd.drive, dir)) entries.push_back(std::move(e));
+  const auto listing = drives_.List(sd.drive, dir);
 
   auto key = [](const std::string& n) -> std::string {
     if (n == ".") return std::string(1, '\x01');
@@ -523,14 +523,13 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
     return n;
   };
   const std::string after_key = after.empty() ? std::string() : key(after);
-  for (const auto& e : entries) {
-    if (!after.empty() && !(after_key < key(e.name))) continue;
-    if (!FcbMatch(pattern, FcbName(e.name))) continue;
+  auto offer = [&](const HostEntry& e) {
+    if (!FcbMatch(pattern, FcbName(e.name))) return false;
     uint8_t a = (e.name == "." || e.name == "..") ? dosattr::kDirectory : drives_.Attributes(e);
     constexpr uint8_t kSelective = dosattr::kHidden | dosattr::kSystem | dosattr::kDirectory;
-    if (a & kSelective & ~wanted) continue;
+    if (a & kSelective & ~wanted) return false;
     struct stat st {};
-    if (::stat(e.target.c_str(), &st) != 0) continue;
+    if (::stat(e.target.c_str(), &st) != 0) return false;
     uint16_t tw = 0, dw = 0;
     DosTimeWords(st.st_mtime, tw, dw);
     uint32_t size = e.directory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFFu));
@@ -542,8 +541,15 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
     for (int i = 0; i < 4; ++i) dta[26 + i] = uint8_t(size >> (8 * i));
     std::fill(dta + 30, dta + kFindSize, 0);
     std::copy(e.name.begin(), e.name.end(), dta + 30);
-    return 0;
-  }
+    return true;
+  };
+  for (const auto& e : dots)
+    if ((after.empty() || after_key < key(e.name)) && offer(e)) return 0;
+  // The listing is in name order: the search goes on at the first name after the last one given.
+  auto from = std::upper_bound(listing->begin(), listing->end(), after_key,
+                               [](const std::string& k, const HostEntry& e) { return k < e.name; });
+  for (auto it = from; it != listing->end(); ++it)
+    if (offer(*it)) return 0;
   return doserr::kNoMoreFiles;
 }
 

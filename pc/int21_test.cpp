@@ -2,8 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -194,6 +199,68 @@ TEST_F(DosTest, FindFirstAndNextFilterByAttributeAndKeepTheirStateInTheFindResul
   // Garbage in the find result ends the search instead of searching anywhere.
   m().memory().WriteBytes(a.seg, a.off, std::string(43, ' '));
   EXPECT_EQ(Err(Call(0x4F00)), 0x12);
+}
+
+// A long search goes on past files that come and go between its calls: what is gone is not
+// given, what came after the search's place is, what came before it is not, and nothing twice.
+TEST_F(DosTest, ASearchOverManyFilesFollowsFilesAddedAndRemovedBetweenTheCalls) {
+  const fs::path dir = C() / "MANY";
+  fs::create_directories(dir);
+  auto file = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    return std::string(name);
+  };
+  std::set<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    Put("MANY/" + file(i), "x");
+    expected.insert(file(i));
+  }
+  // An old stamp lets the listing be kept from the first call on; a change must still show.
+  auto age = [&] { fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  age();
+  auto add = [&](const std::string& host, const std::string& seen_as) {
+    Put("MANY/" + host, "y");
+    if (!seen_as.empty()) expected.insert(seen_as);
+  };
+  auto remove = [&](const std::string& name) {
+    fs::remove(dir / name);
+    expected.erase(name);
+  };
+  const std::map<std::string, std::function<void()>> changes = {
+      {"F009.TXT",
+       [&] {
+         remove("F010.TXT");  // the next one
+         add("F010A.TXT", "F010A.TXT");
+         fs::remove(dir / "F005.TXT");  // given already
+         add("E000.TXT", "");           // before the search's place
+         age();
+       }},
+      {"F150.TXT",
+       [&] {
+         remove("F151.TXT");
+         add("f150a.txt", "F150A.TXT");
+         add("LONGNAME1.TXT", "");
+       }},
+      {"F298.TXT",
+       [&] {
+         remove("F299.TXT");
+         add("G000.TXT", "G000.TXT");
+       }},
+  };
+
+  FarPtr dta = m().AllocData(64);
+  Regs set;
+  set.ax = 0x1A00;
+  set.ds = dta.seg;
+  set.dx = dta.off;
+  m().Interrupt(0x21, set);
+  std::vector<std::string> given;
+  for (Regs r = Call(0x4E00, "C:\\MANY\\*.*", 0); !r.carry() && given.size() < 400; r = Call(0x4F00)) {
+    given.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
+    if (auto c = changes.find(given.back()); c != changes.end()) c->second();
+  }
+  EXPECT_EQ(given, std::vector<std::string>(expected.begin(), expected.end()));
 }
 
 TEST_F(DosTest, FindResultCarriesDateTimeSizeAndName) {
