@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <algorithm>
 #include <limits>
 
 #include "pc/dos.h"
@@ -90,10 +91,23 @@ bool HasByte(FileChannel& c) {
   return true;
 }
 
+// A write the disk cannot hold in full is taken back where it made the file longer, so that a
+// line or a record is in the file whole or not at all.
 void WriteAll(FileChannel& c, std::string_view bytes) {
+  uint32_t start = 0, end = 0, at = 0;
+  Check(D().Seek(c.handle, 1, 0, start));
+  Check(D().Seek(c.handle, 2, 0, end));
+  Check(D().Seek(c.handle, 0, start, at));
   size_t written = 0;
   Check(D().Write(c.handle, bytes, written));
-  if (written < bytes.size()) Fail(ErrorCode::DiskFull);
+  if (written < bytes.size()) {
+    if (written > 0 && start + written > end) {
+      size_t none = 0;
+      D().Seek(c.handle, 0, std::max(start, end), at);
+      D().Write(c.handle, {}, none);
+    }
+    Fail(ErrorCode::DiskFull);
+  }
 }
 
 void SeekRecord(FileChannel& c, long record) {

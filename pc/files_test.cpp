@@ -206,19 +206,32 @@ TEST_F(FilesTest, FailuresEndWithTheRuntimesMessages) {
   EXPECT_EQ(ErrorOf([] { PutRecord(2, 1, "y"); }), "Permission denied");
 }
 
-TEST_F(FilesTest, AFullDiskIsDiskFull) {
+TEST_F(FilesTest, AFullDiskIsDiskFullAndLeavesNoPartOfTheWriteBehind) {
   // A file-size limit stands in for the full disk: the write comes back short.
+  Put("OLD.NTS", "kept\r\n");
+  Put("REC.ADD", "AAAABBBB");
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   Open("C:\\KELV310\\DATA\\BIG.NTS", FileMode::Output, 1);
+  Open("C:\\KELV310\\DATA\\OLD.NTS", FileMode::Append, 2);
+  Open("C:\\KELV310\\DATA\\REC.ADD", FileMode::Random, 3, 4);
   struct rlimit small = old;
   small.rlim_cur = 10;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string message = ErrorOf([] { PrintFile(1, "more than ten bytes"); });
+  std::string output = ErrorOf([] { PrintFile(1, "more than ten bytes"); });
+  std::string append = ErrorOf([] { PrintFile(2, "a line too long"); });
+  std::string record = ErrorOf([] { PutRecord(3, 3, "CCCC"); });
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(message, "Disk full");
+  CloseAll();
+  EXPECT_EQ(output, "Disk full");
+  EXPECT_EQ(append, "Disk full");
+  EXPECT_EQ(record, "Disk full");
+  // A line or a record is in the file whole or not at all.
+  EXPECT_EQ(Get("BIG.NTS"), "");
+  EXPECT_EQ(Get("OLD.NTS"), "kept\r\n");
+  EXPECT_EQ(Get("REC.ADD"), "AAAABBBB");
 }
 
 // The printer as a file: a fault in the middle of a line ends the program with the printer's
