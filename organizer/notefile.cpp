@@ -141,7 +141,7 @@ OrganizerOutcome DeleteNotesFile(FileList& CurrentFileList, int& CurrentFileCoun
   const std::string shown = pc::UpperAscii(path + entry.substr(name.size()));
   Box(5, 8, 7, 73);
   CenterText(shown + " will be deleted.  Continue? (Y/N)", 6);
-  if (pc::UpperAscii(pc::OneKey()) != "Y") return OrganizerOutcome::ReturnToStart;
+  if (pc::UpperAscii(TakeKey()) != "Y") return OrganizerOutcome::ReturnToStart;
 
   int ok = 0;
   DeleteFile(path, ok);
