@@ -71,7 +71,8 @@ OrganizerOutcome AddNotes(FileList& CurrentFileList, int& CurrentFileCount) {
     if (!PlainFileName(name, ".nts")) {
       ClearWorkArea();
       Box(3, 10, 5, 70);
-      CenterText(name.empty() ? "A filename must be entered." : kNotAFileName, 4);
+      const bool blank = name.find_first_not_of(" \t") == std::string::npos;
+      CenterText(blank ? "A filename must be entered." : kNotAFileName, 4);
       pc::Pause(2);
       return OrganizerOutcome::ReturnToStart;
     }

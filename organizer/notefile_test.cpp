@@ -144,6 +144,7 @@ TEST(AddNotes, RefusesAnEmptyOrUnsafeNameAndCreatesNothing) {
   } cases[] = {
       {"\r", "A filename must be entered."},
       {"    \r", "A filename must be entered."},
+      {"\"   \"\r", "A filename must be entered."},
       {"..\\..\\x\r", kNotAFileName},
       {"c:\\x\r", kNotAFileName},
       {"prn\r", kNotAFileName},
