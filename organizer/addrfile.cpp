@@ -85,17 +85,9 @@ std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount,
   return shown;
 }
 
-std::string TakeKey() {
-  std::string key = pc::OneKey();
-  if (key == std::string(1, '\0')) key += pc::OneKey();
-  return key;
-}
-
 }  // namespace contactfile
 
 namespace {
-
-using contactfile::TakeKey;
 
 const std::string kStatusLine = "Contactfile III" + std::string(13, ' ') +
                                 "Press any key to continue." + std::string(14, ' ') +

@@ -62,9 +62,6 @@ void NotAContactFile();
 // of the selection after it.
 std::string ShownPath(const FileList& CurrentFileList, int CurrentFileCount,
                       const std::string& path);
-// A whole key, an extended one with its scan code, so that nothing of it is left for the next
-// question.
-std::string TakeKey();
 
 }  // namespace contactfile
 

@@ -154,7 +154,7 @@ OrganizerOutcome PrintAddresses(FileList& CurrentFileList, int& CurrentFileCount
   WipeBox(1, 25, 0, 81, 1);
   DrawBox(5, 17, 7, 64, 6, 14, 1, "");
   CenterText("Would you like a custom page header? (Y/N)", 6);
-  std::string key = contactfile::TakeKey();
+  std::string key = TakeKey();
   pc::Cls();
   if (key == "N" || key == "n") {
     PrintDefaultHeader();

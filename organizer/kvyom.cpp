@@ -88,6 +88,12 @@ void NoFileSelected() {
   pc::Pause(3);
 }
 
+std::string TakeKey() {
+  std::string key = pc::OneKey();
+  if (key == std::string(1, '\0')) key += pc::OneKey();
+  return key;
+}
+
 namespace {
 
 constexpr int kMenus = 5;
@@ -101,9 +107,7 @@ void ClearWorkArea() {
 OrganizerOutcome SortQuestion(const OrganizerOperations& ops, FileList& list, int& count) {
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
   CenterText("Sort by: (L)ast Name or (C)ity?", 4);
-  std::string key = pc::OneKey();
-  // An extended key is one key: its second half must not linger for the next question.
-  if (key == std::string(1, '\0')) pc::OneKey();
+  const std::string key = TakeKey();
   const char c = key.size() == 1 ? char(std::toupper(uint8_t(key[0]))) : '\0';
   if (c == 'L') return ops.SortByLastName(list, count);
   if (c == 'C') return ops.SortByCity(list, count);

@@ -45,4 +45,8 @@ const std::vector<std::string>& OrganizerMainMenuDefinition();
 // with ReturnToStart.
 void NoFileSelected();
 
+// One key without echo for a one-key question: an extended key whole, with its scan code, so
+// that no half of it is left to answer the next question.
+std::string TakeKey();
+
 }  // namespace kvy

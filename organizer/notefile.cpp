@@ -71,7 +71,8 @@ OrganizerOutcome AddNotes(FileList& CurrentFileList, int& CurrentFileCount) {
     if (!PlainFileName(name, ".nts")) {
       ClearWorkArea();
       Box(3, 10, 5, 70);
-      CenterText(name.empty() ? "A filename must be entered." : kNotAFileName, 4);
+      const bool blank = name.find_first_not_of(" \t") == std::string::npos;
+      CenterText(blank ? "A filename must be entered." : kNotAFileName, 4);
       pc::Pause(2);
       return OrganizerOutcome::ReturnToStart;
     }
@@ -141,7 +142,7 @@ OrganizerOutcome DeleteNotesFile(FileList& CurrentFileList, int& CurrentFileCoun
   const std::string shown = pc::UpperAscii(path + entry.substr(name.size()));
   Box(5, 8, 7, 73);
   CenterText(shown + " will be deleted.  Continue? (Y/N)", 6);
-  if (pc::UpperAscii(pc::OneKey()) != "Y") return OrganizerOutcome::ReturnToStart;
+  if (pc::UpperAscii(TakeKey()) != "Y") return OrganizerOutcome::ReturnToStart;
 
   int ok = 0;
   DeleteFile(path, ok);

@@ -11,6 +11,7 @@
 
 #include "lib/newname.h"
 #include "lib/test_machine.h"
+#include "organizer/noteprint.h"
 #include "pc/files.h"
 
 namespace kvy {
@@ -143,6 +144,7 @@ TEST(AddNotes, RefusesAnEmptyOrUnsafeNameAndCreatesNothing) {
   } cases[] = {
       {"\r", "A filename must be entered."},
       {"    \r", "A filename must be entered."},
+      {"\"   \"\r", "A filename must be entered."},
       {"..\\..\\x\r", kNotAFileName},
       {"c:\\x\r", kNotAFileName},
       {"prn\r", kNotAFileName},
@@ -280,6 +282,29 @@ TEST(DeleteNotesFile, AnyKeyButYKeepsTheFileAndEndsAtOnce) {
     EXPECT_TRUE(o.RowHas(6, "C:\\KELV310\\DATA\\MINUTES.NTS  will be deleted.  Continue? (Y/N)"))
         << o.Row(6);
     EXPECT_EQ(o.Get("MINUTES.NTS"), "x\r\n");
+  }
+}
+
+// Shift-F6 comes as 00h and the scan code 59h, which is "Y": answered with it, a question must
+// take both halves, or the half left over says yes to the next one.
+TEST(DeleteNotesFile, AnExtendedKeyIsOneAnswerAndLeavesNothingForTheNextQuestion) {
+  struct Case {
+    const char* what;
+    Op first;
+  } cases[] = {{"Delete Jotterly File", DeleteNotesFile}, {"Print Jotterly", PrintNotes}};
+  for (const auto& c : cases) {
+    Organizer o;
+    o.Put("MINUTES.NTS", "x\r\n");
+    o.Pick("MINUTES.NTS");
+    o.m.script().Key(0x59);
+    ASSERT_EQ(o.Run(c.first).how, How::Returned) << c.what;
+    EXPECT_EQ(o.outcome, OrganizerOutcome::ReturnToStart) << c.what;
+    EXPECT_EQ(o.m.Printed(), "") << c.what;
+
+    o.m.script().Type("n");
+    ASSERT_EQ(o.Run(DeleteNotesFile).how, How::Returned) << c.what;
+    EXPECT_EQ(o.Get("MINUTES.NTS"), "x\r\n") << c.what;
+    EXPECT_TRUE(o.RowHas(6, "will be deleted.  Continue? (Y/N)")) << c.what << ": " << o.Row(6);
   }
 }
 

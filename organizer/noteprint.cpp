@@ -80,7 +80,7 @@ OrganizerOutcome PrintNotes(FileList& CurrentFileList, int& CurrentFileCount) {
     pc::ChannelGuard guard(kNoteChannel);
     Box(5, 20, 7, 59);
     CenterText("Would you like a page header?  (Y/N)", 6);
-    const std::string key = pc::UpperAscii(pc::OneKey());
+    const std::string key = pc::UpperAscii(TakeKey());
     pc::Cls();
     if (key == "N") {
       PrintDefaultHeader();
