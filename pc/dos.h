@@ -16,6 +16,10 @@
 namespace pc {
 
 class Machine;
+struct DateTime;
+
+// Stamps a host file with a machine date and time, as DOS stamps a file written through it.
+void StampWithMachineTime(int fd, const DateTime& when);
 
 // One of the runtime's file channels (OPEN ... AS #n).
 struct FileChannel {

@@ -308,23 +308,6 @@ bool WriteAside(int fd, std::string_view bytes) {
   return ::fsync(fd) == 0;
 }
 
-// The file takes the machine's date and time, as DOS stamps a file written through it.
-void StampWithMachineTime(int fd) {
-  DateTime d = CurrentMachine().Now();
-  struct tm tm {};
-  tm.tm_year = d.year - 1900;
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_hour = d.hour;
-  tm.tm_min = d.minute;
-  tm.tm_sec = d.second;
-  tm.tm_isdst = -1;
-  time_t t = mktime(&tm);
-  if (t == time_t(-1)) return;
-  struct timespec times[2] = {{t, 0}, {t, 0}};
-  ::futimens(fd, times);
-}
-
 }  // namespace
 
 void SetReplaceFileHook(std::function<void()> hook) { ReplaceHook() = std::move(hook); }
@@ -362,10 +345,10 @@ void ReplaceFile(const std::string& dos_path, std::string_view bytes) {
   int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) Fail(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::PermissionDenied);
   if (mode) ::fchmod(fd, mode);
-  StampWithMachineTime(fd);
+  StampWithMachineTime(fd, CurrentMachine().Now());
   bool written = WriteAside(fd, bytes);
   int write_errno = errno;
-  StampWithMachineTime(fd);
+  StampWithMachineTime(fd, CurrentMachine().Now());
   ::close(fd);
   if (!written) {
     ::unlink(aside.c_str());

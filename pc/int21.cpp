@@ -187,9 +187,7 @@ uint16_t Dos::Create(std::string_view path, uint16_t attributes, uint16_t& handl
   return OpenEntry(p, 2, true, attributes, handle);
 }
 
-void Dos::StampWritten(Handle& h) {
-  // The file takes the machine's date and time, as DOS stamps it, not the host's.
-  DateTime d = m_.Now();
+void StampWithMachineTime(int fd, const DateTime& d) {
   struct tm tm {};
   tm.tm_year = d.year - 1900;
   tm.tm_mon = d.month - 1;
@@ -199,10 +197,14 @@ void Dos::StampWritten(Handle& h) {
   tm.tm_sec = d.second;
   tm.tm_isdst = -1;
   time_t t = mktime(&tm);
-  if (t != time_t(-1)) {
-    struct timespec times[2] = {{t, 0}, {t, 0}};
-    ::futimens(h.fd, times);
-  }
+  if (t == time_t(-1)) return;
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  ::futimens(fd, times);
+}
+
+void Dos::StampWritten(Handle& h) {
+  // The file takes the machine's date and time, as DOS stamps it, not the host's.
+  StampWithMachineTime(h.fd, m_.Now());
   uint8_t kept = drives_.KeptBits(h.dir, h.name, false);
   drives_.SetKeptBits(h.dir, h.name, uint8_t(kept | dosattr::kArchive), false);
 }
