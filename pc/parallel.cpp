@@ -186,6 +186,23 @@ size_t ParallelPort::PrintRun(std::string_view bytes) {
   return done;
 }
 
+size_t ParallelPort::PrintThrough(std::string_view bytes) {
+  Revive();
+  if (bytes.empty() || raw_status_ || sink_broken_ || kind_ != PrinterStatusKind::Ready ||
+      fault_after_ > 0 || (!open_ && !OpenSink()))
+    return 0;
+  const size_t n = bytes.size();
+  buffer_.append(bytes);
+  Flush();
+  // What is left is the end of the buffer: the run's bytes the sink did not take, after any
+  // earlier ones it did not take either. The run's are not printed; the earlier ones wait.
+  const size_t left = buffer_.size();
+  buffer_.resize(left > n ? left - n : 0);
+  const size_t taken = left >= n ? 0 : n - left;
+  if (taken > 0 && !fault_note_.empty()) fault_note_.clear();
+  return taken;
+}
+
 void ParallelPort::SetStatus(PrinterStatusKind kind, int64_t after_bytes) {
   if (after_bytes > 0) {
     pending_kind_ = kind;
@@ -352,6 +369,8 @@ bool ParallelPort::Flush() {
     ssize_t n = socket_ ? ::send(fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, len);
     if (n > 0) {
       done += size_t(n);
+      // A short write: the sink has no room for more now, and the rest waits for the next try.
+      if (size_t(n) < len) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

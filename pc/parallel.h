@@ -64,6 +64,9 @@ class ParallelPort {
   // the count taken. It takes none when a fault is set to come or the buffer is full, and
   // stops at a byte the sink refuses: Print then tells why.
   size_t PrintRun(std::string_view bytes);
+  // As many of `bytes` as the sink takes now, handed on in one write and on the host when this
+  // returns; the count taken. None unless the printer is plainly ready: Print then tells why.
+  size_t PrintThrough(std::string_view bytes);
   // Function 01h: the printer is reset; nothing reaches the paper.
   uint8_t Initialize() { return Status(); }
 

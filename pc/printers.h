@@ -37,6 +37,9 @@ class Printers {
   // A byte from the background (the spooler): on the sink before the status comes back, and
   // never waited for, so that what the spooler counts as printed is printed.
   uint8_t PrintByte(int unit, uint8_t byte);
+  // A run from the background in one write, as far as the printer takes it now; PrintByte
+  // then tells why it stopped.
+  size_t PrintThrough(int unit, std::string_view bytes);
   // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
   void Flush();
   // The sink and the host's reason for the last printer fault a program was given.
