@@ -193,7 +193,8 @@ size_t ParallelPort::PrintThrough(std::string_view bytes) {
     return 0;
   const size_t n = bytes.size();
   buffer_.append(bytes);
-  Flush();
+  // One write: when it is short, the caller records what it took before the next is tried.
+  Flush(true);
   // What is left is the end of the buffer: the run's bytes the sink did not take, after any
   // earlier ones it did not take either. The run's are not printed; the earlier ones wait.
   const size_t left = buffer_.size();
@@ -353,7 +354,7 @@ bool ParallelPort::OpenSink() {
   return open_ = true;  // no sink: the paper goes nowhere
 }
 
-bool ParallelPort::Flush() {
+bool ParallelPort::Flush(bool one_write) {
   if (sink_broken_) return false;
   if (buffer_.empty()) return true;
   if (!OpenSink()) return false;
@@ -369,8 +370,7 @@ bool ParallelPort::Flush() {
     ssize_t n = socket_ ? ::send(fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, len);
     if (n > 0) {
       done += size_t(n);
-      // A short write: the sink has no room for more now, and the rest waits for the next try.
-      if (size_t(n) < len) break;
+      if (one_write && size_t(n) < len) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

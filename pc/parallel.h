@@ -71,7 +71,8 @@ class ParallelPort {
   uint8_t Initialize() { return Status(); }
 
   // Hands the held bytes to the sink as far as it takes them now. False when it failed.
-  bool Flush();
+  // `one_write`: no more than one write, even when it was short.
+  bool Flush(bool one_write = false);
   // The buffer is full and the sink takes nothing: the printer is busy.
   bool Stalled() const { return buffer_.size() >= kBufferBytes; }
   // Waits at most this long (host time) for a stalled sink to take bytes again.
