@@ -165,6 +165,10 @@ void Printers::Flush() {
   for (auto& [base, p] : adapters_) p->Flush();
 }
 
+void Printers::Drain() {
+  for (auto& [base, p] : adapters_) p->Drain(ParallelPort::kEndWaitMicros);
+}
+
 void Printers::Interrupt17(Regs& r) {
   ParallelPort* p = AdapterOf(r.dx > 3 ? -1 : r.dx);
   if (!p) {

@@ -98,13 +98,18 @@ ParallelPort::~ParallelPort() {
   // A printer that failed is not tried again here: the program was told, and a command that
   // gave up must not be started once more as the program goes.
   const int64_t until = HostMicros() + end_wait_;
+  Drain(end_wait_);
+  CloseSink();
+  Reap(true, until);
+}
+
+void ParallelPort::Drain(int64_t micros) {
+  const int64_t until = HostMicros() + micros;
   while (!buffer_.empty() && Flush() && !buffer_.empty()) {
     int64_t left = until - HostMicros();
     if (left <= 0) break;
     AwaitSink(std::min<int64_t>(left, 100000));
   }
-  CloseSink();
-  Reap(true, until);
 }
 
 uint8_t ParallelPort::Current() const {

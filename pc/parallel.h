@@ -75,6 +75,8 @@ class ParallelPort {
   bool Flush(bool one_write = false);
   // The buffer is full and the sink takes nothing: the printer is busy.
   bool Stalled() const { return buffer_.size() >= kBufferBytes; }
+  // Hands on what is held, waiting at most `micros` (host time) for a sink slow to take it.
+  void Drain(int64_t micros);
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
   // The printer gave up on a sink that took nothing for the whole BIOS time-out.

@@ -42,6 +42,9 @@ class Printers {
   size_t PrintThrough(int unit, std::string_view bytes);
   // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
   void Flush();
+  // The same, each waiting a while for a slow sink: before another program has the machine,
+  // so that what this one printed comes first.
+  void Drain();
   // The sink and the host's reason for the last printer fault a program was given.
   const std::string& fault_note() const { return fault_note_; }
 
