@@ -155,8 +155,18 @@ uint8_t Printers::PrintByte(int unit, uint8_t byte) {
   return p ? p->Print(byte, true) : lpt_status::kTimeout;
 }
 
+size_t Printers::PrintThrough(int unit, std::string_view bytes) {
+  if (m_.frontend()) m_.frontend()->Present(m_);
+  ParallelPort* p = AdapterOf(unit);
+  return p ? p->PrintThrough(bytes) : 0;
+}
+
 void Printers::Flush() {
   for (auto& [base, p] : adapters_) p->Flush();
+}
+
+void Printers::Drain() {
+  for (auto& [base, p] : adapters_) p->Drain(ParallelPort::kEndWaitMicros);
 }
 
 void Printers::Interrupt17(Regs& r) {

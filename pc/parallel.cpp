@@ -98,13 +98,18 @@ ParallelPort::~ParallelPort() {
   // A printer that failed is not tried again here: the program was told, and a command that
   // gave up must not be started once more as the program goes.
   const int64_t until = HostMicros() + end_wait_;
+  Drain(end_wait_);
+  CloseSink();
+  Reap(true, until);
+}
+
+void ParallelPort::Drain(int64_t micros) {
+  const int64_t until = HostMicros() + micros;
   while (!buffer_.empty() && Flush() && !buffer_.empty()) {
     int64_t left = until - HostMicros();
     if (left <= 0) break;
     AwaitSink(std::min<int64_t>(left, 100000));
   }
-  CloseSink();
-  Reap(true, until);
 }
 
 uint8_t ParallelPort::Current() const {
@@ -184,6 +189,24 @@ size_t ParallelPort::PrintRun(std::string_view bytes) {
   }
   if (done > 0 && !fault_note_.empty()) fault_note_.clear();
   return done;
+}
+
+size_t ParallelPort::PrintThrough(std::string_view bytes) {
+  Revive();
+  if (bytes.empty() || raw_status_ || sink_broken_ || kind_ != PrinterStatusKind::Ready ||
+      fault_after_ > 0 || (!open_ && !OpenSink()))
+    return 0;
+  const size_t n = bytes.size();
+  buffer_.append(bytes);
+  // One write: when it is short, the caller records what it took before the next is tried.
+  Flush(true);
+  // What is left is the end of the buffer: the run's bytes the sink did not take, after any
+  // earlier ones it did not take either. The run's are not printed; the earlier ones wait.
+  const size_t left = buffer_.size();
+  buffer_.resize(left > n ? left - n : 0);
+  const size_t taken = left >= n ? 0 : n - left;
+  if (taken > 0 && !fault_note_.empty()) fault_note_.clear();
+  return taken;
 }
 
 void ParallelPort::SetStatus(PrinterStatusKind kind, int64_t after_bytes) {
@@ -336,7 +359,7 @@ bool ParallelPort::OpenSink() {
   return open_ = true;  // no sink: the paper goes nowhere
 }
 
-bool ParallelPort::Flush() {
+bool ParallelPort::Flush(bool one_write) {
   if (sink_broken_) return false;
   if (buffer_.empty()) return true;
   if (!OpenSink()) return false;
@@ -352,6 +375,7 @@ bool ParallelPort::Flush() {
     ssize_t n = socket_ ? ::send(fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, len);
     if (n > 0) {
       done += size_t(n);
+      if (one_write && size_t(n) < len) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

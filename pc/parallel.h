@@ -64,13 +64,19 @@ class ParallelPort {
   // the count taken. It takes none when a fault is set to come or the buffer is full, and
   // stops at a byte the sink refuses: Print then tells why.
   size_t PrintRun(std::string_view bytes);
+  // As many of `bytes` as the sink takes now, handed on in one write and on the host when this
+  // returns; the count taken. None unless the printer is plainly ready: Print then tells why.
+  size_t PrintThrough(std::string_view bytes);
   // Function 01h: the printer is reset; nothing reaches the paper.
   uint8_t Initialize() { return Status(); }
 
   // Hands the held bytes to the sink as far as it takes them now. False when it failed.
-  bool Flush();
+  // `one_write`: no more than one write, even when it was short.
+  bool Flush(bool one_write = false);
   // The buffer is full and the sink takes nothing: the printer is busy.
   bool Stalled() const { return buffer_.size() >= kBufferBytes; }
+  // Hands on what is held, waiting at most `micros` (host time) for a sink slow to take it.
+  void Drain(int64_t micros);
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
   // The printer gave up on a sink that took nothing for the whole BIOS time-out.

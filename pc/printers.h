@@ -37,8 +37,14 @@ class Printers {
   // A byte from the background (the spooler): on the sink before the status comes back, and
   // never waited for, so that what the spooler counts as printed is printed.
   uint8_t PrintByte(int unit, uint8_t byte);
+  // A run from the background in one write, as far as the printer takes it now; PrintByte
+  // then tells why it stopped.
+  size_t PrintThrough(int unit, std::string_view bytes);
   // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
   void Flush();
+  // The same, each waiting a while for a slow sink: before another program has the machine,
+  // so that what this one printed comes first.
+  void Drain();
   // The sink and the host's reason for the last printer fault a program was given.
   const std::string& fault_note() const { return fault_note_; }
 

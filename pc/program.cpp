@@ -53,7 +53,9 @@ void TakeMachineBack(Machine& m) {
 
 int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>& args,
             const fs::path& cwd) {
-  // Whatever runs now may be another program of the suite on this machine.
+  // Whatever runs now may be another program of the suite on this machine, printing on the
+  // same printers after what this one printed.
+  m.printers().Drain();
   if (MachineLock* lock = m.lock()) lock->Release();
   if (const auto& hook = m.dos().start_hook()) {
     int status = hook(program, args);
@@ -77,7 +79,6 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   envp.push_back(nullptr);
 
   FrontEnd* fe = m.frontend();
-  m.printers().Flush();
   if (fe) fe->Suspend(m);
   // While the child has the terminal, its Ctrl+C is its own.
   struct sigaction ignore {}, old_int {}, old_quit {};

@@ -7,6 +7,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/printers.h"
 #include "pc/spooler.h"
 #include "pc/root.h"
 #include "pc/runtime.h"
@@ -154,6 +155,21 @@ TEST_F(ProgramTest, RealStartRunsTheProgramAndComesBack) {
   RunResult r = t_->Run([] { Shell("OTHER"); });
   EXPECT_EQ(r.how, RunResult::How::Returned);
   EXPECT_EQ(t_->Row(1).substr(0, 3), "   ");
+}
+
+// What this program printed is on the sink before a program started from it prints there too.
+TEST_F(ProgramTest, WhatWasPrintedIsOnTheSinkBeforeAnotherProgramStarts) {
+  std::string seen;
+  t_->machine().dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+    seen = testing::ReadFile(root_ / "printers" / "378.prn");
+    return 0;
+  });
+  t_->Run([] {
+    size_t taken = 0;
+    CurrentMachine().printers().BiosPrint(0, "first program", taken);
+    Shell("tool");
+  });
+  EXPECT_EQ(seen, "first program");
 }
 
 // A program started through the command interpreter may be another program of the suite on

@@ -236,19 +236,33 @@ void Spooler::Background() {
   }
   if (fd >= 0) ::close(fd);
 
-  bool changed = false;
-  for (char c : chunk) {
-    if (m_.printers().PrintByte(0, uint8_t(c)) & lpt_status::kFailed) {
+  // The chunk goes to the sink in as few writes as it takes, and what a write took is on record
+  // before the next: a program killed meanwhile leaves next to nothing that the next one prints
+  // again.
+  auto printed = [&](size_t n) {
+    if (n == 0) return;
+    offset_ += int64_t(n);
+    errors_ = 0;
+    if (cps_ > 0) credit_ -= int64_t(n) * kMicrosPerSecond;
+  };
+  size_t done = 0;
+  while (done < chunk.size()) {
+    size_t run = m_.printers().PrintThrough(0, std::string_view(chunk).substr(done));
+    printed(run);
+    done += run;
+    if (done == chunk.size()) break;
+    if (run > 0) Save();
+    // The sink did not take all of it: the next byte alone says why.
+    if (m_.printers().PrintByte(0, uint8_t(chunk[done])) & lpt_status::kFailed) {
       errors_ = std::min(errors_ + 1, kMaxErrors);
       retry_at_ = now + kRetryMicros;
       Save();
       return;
     }
-    ++offset_;
-    errors_ = 0;
-    if (cps_ > 0) credit_ -= kMicrosPerSecond;
-    changed = true;
+    printed(1);
+    ++done;
   }
+  bool changed = done > 0;
   if (int64_t(chunk.size()) < owed) {
     // The end of the file (or a file that has gone, or is no plain file now): the next job.
     queue_.erase(queue_.begin());

@@ -1,7 +1,11 @@
 #include "pc/spooler.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -394,6 +398,35 @@ TEST(Spooler, PaceComesFromMachineConf) {
       EXPECT_LE(printed, 1100u);
     }
   }
+}
+
+// A program killed while the spooler prints at full speed: the next program goes on exactly where
+// the sink stopped. The child is killed by the kernel at the first byte past a file size limit,
+// in the middle of the spooler's work, as kill -9 would.
+TEST(Spooler, AProgramKilledWhilePrintingLeavesNothingToPrintTwice) {
+  std::string big;
+  for (int i = 0; big.size() < 100000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  Root root(Root::Files{{"a.txt", big}});
+  MachineConfig conf;
+  conf.spooler_cps = 0;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TestMachine t(conf, root.dir.path());
+    Int2F(0x01, "C:\\A.TXT");
+    rlimit limit{10000, 10000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+    RunFor(t, 5);
+    ::_exit(0);
+  }
+  int ws = 0;
+  ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGXFSZ);
+  ASSERT_EQ(root.Printed().size(), 10000u);
+  TestMachine t(conf, root.dir.path());
+  RunFor(t, 1);
+  EXPECT_TRUE(root.Printed() == big) << root.Printed().size() << " bytes printed of " << big.size();
 }
 
 // A fault that never ends counts up to what DX carries, and no further.
