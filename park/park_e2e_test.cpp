@@ -59,4 +59,24 @@ TEST(ParkEndToEnd, OutputToAFileIsWhatTheTerminalShows) {
 #endif
 }
 
+// Output that cannot be written is a failure the caller hears of, never a silent success.
+TEST(ParkEndToEnd, OutputThatCannotBeWrittenEndsWithAMessageAndStatus1) {
+#ifndef PARK_PROGRAM
+  GTEST_SKIP() << "park is built only with the terminal front end";
+#else
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  const std::filesystem::path err = dir.path() / "err";
+  int raw = std::system(("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(PARK_PROGRAM) +
+                         " >/dev/full 2>" + ShellQuote(err.string()) + " </dev/null")
+                            .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(ReadFile(err).find("The program's output could not be written: No space left on device"),
+            std::string::npos)
+      << ReadFile(err);
+#endif
+}
+
 }  // namespace

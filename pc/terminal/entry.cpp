@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -92,7 +94,11 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(), Progr
   }
   terminal.Shutdown();
   if (machine) machine->set_frontend(nullptr);
-  if (leave_text && machine) LeaveScreenText(*machine);
+  // Output that went nowhere is a failure, not a success: `park > /dev/full` says so.
+  if (leave_text && machine && !LeaveScreenText(*machine) && status == 0) {
+    message = std::string("The program's output could not be written: ") + std::strerror(errno);
+    status = 1;
+  }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (machine) std::fputs(machine->state().FailureReport().c_str(), stderr);

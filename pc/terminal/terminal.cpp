@@ -84,7 +84,7 @@ static void AppendUtf8(std::string& out, char32_t cp) {
 // What a program printed stays on the screen when it ends or hands the terminal to a shell, as
 // on a PC: the rows down to the cursor go onto the terminal's own screen once the program's is
 // gone. A program that cleared the screen leaves nothing.
-void LeaveScreenText(Machine& m, bool from_top) {
+bool LeaveScreenText(Machine& m, bool from_top) {
   Video& v = m.video();
   int last = std::min(v.cursor_row(), v.rows() - 1);
   if (v.cursor_col() == 0) --last;
@@ -97,11 +97,10 @@ void LeaveScreenText(Machine& m, bool from_top) {
   }
   // Leading empty rows are the screen's, not the program's.
   size_t first = from_top ? 0 : out.find_first_not_of('\n');
-  if (first == std::string::npos) return;
-  std::fputs(out.c_str() + first, stdout);
-  std::fflush(stdout);
+  if (first == std::string::npos) return true;
+  bool written = std::fputs(out.c_str() + first, stdout) >= 0;
+  return std::fflush(stdout) == 0 && written;
 }
-
 
 TerminalFrontEnd::~TerminalFrontEnd() { Shutdown(); }
 

@@ -110,6 +110,7 @@ class TerminalFrontEnd : public FrontEnd {
 // Prints the rows of the program's screen down to the cursor onto the terminal's own screen.
 // Leading empty rows are left out, unless the terminal's screen has just been cleared for the
 // text to stand where it stood on the program's.
-void LeaveScreenText(Machine& m, bool from_top = false);
+// False when standard output would not take it (a full disk, a closed pipe), errno saying why.
+bool LeaveScreenText(Machine& m, bool from_top = false);
 
 }  // namespace pc
