@@ -13,6 +13,7 @@
 #include "pc/dos.h"
 #include "pc/errors.h"
 #include "pc/machine.h"
+#include "pc/state.h"
 
 namespace pc {
 
@@ -339,8 +340,9 @@ void ReplaceFile(const std::string& dos_path, std::string_view bytes) {
   }
   // A leading dot makes a name no DOS program can see or open, so the copy can never clash
   // with a file of the drive nor show up in a listing while it is being written.
-  std::filesystem::path aside =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()));
+  const std::string aside_prefix = "." + target.filename().string() + ".";
+  RemoveLeftoverCopies(target.parent_path(), aside_prefix);
+  std::filesystem::path aside = target.parent_path() / (aside_prefix + std::to_string(::getpid()));
   ::unlink(aside.c_str());  // left behind by a program that was stopped
   int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) Fail(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::PermissionDenied);

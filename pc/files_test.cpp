@@ -353,9 +353,10 @@ TEST_F(FilesTest, ReplaceFileKilledBeforeTheRenameLeavesTheOldFileWhole) {
   ASSERT_EQ(dos.FindFirst("C:\\KELV310\\DATA\\*.*", 0x27, dta), 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(dta + 30), "KEEP.ADD");
   EXPECT_EQ(dos.FindNext(dta), doserr::kNoMoreFiles);
-  // The next replacement is not hindered by what the killed one left.
+  // The next replacement is not hindered by what the killed one left, and clears it away.
   ReplaceFile("C:\\KELV310\\DATA\\KEEP.ADD", "replaced");
   EXPECT_EQ(Get("KEEP.ADD"), "replaced");
+  EXPECT_EQ(HostNames(Data()), (std::vector<std::string>{"KEEP.ADD"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pc/state.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,37 @@
 #include <cstring>
 
 namespace pc {
+
+namespace {
+
+// The number of a process that has ended; false for anything else, a live process included.
+bool EndedProcess(const std::string& digits) {
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const pid_t pid = pid_t(std::stol(digits));
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void RemoveLeftoverCopies(const std::filesystem::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        EndedProcess(name.substr(prefix.size())))
+      ::unlink(it->path().c_str());
+  }
+}
+
+StateStore::StateStore(std::filesystem::path dir) : dir_(std::move(dir)) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t at = name.rfind(".tmp");
+    if (at != std::string::npos && EndedProcess(name.substr(at + 4))) ::unlink(it->path().c_str());
+  }
+}
 
 std::optional<std::string> StateStore::Read(const std::string& name) const {
   if (dir_.empty()) return std::nullopt;

@@ -10,10 +10,16 @@
 
 namespace pc {
 
+// Removes the files of dir named prefix + a process number whose process has ended: what a
+// program stopped between writing a copy aside and renaming it left behind. A live process's
+// copy is left alone, so a program never takes away what another is writing.
+void RemoveLeftoverCopies(const std::filesystem::path& dir, const std::string& prefix);
+
 class StateStore {
  public:
   StateStore() = default;  // no directory: nothing persists (unit tests)
-  explicit StateStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  // Copies that a stopped program left aside in the folder are cleared away.
+  explicit StateStore(std::filesystem::path dir);
 
   bool persistent() const { return !dir_.empty(); }
   const std::filesystem::path& dir() const { return dir_; }

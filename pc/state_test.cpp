@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -63,6 +67,27 @@ TEST(StateStore, ItemsAreReplacedWholeAndOnlyPlainFilesRead) {
   ASSERT_EQ(::mkfifo((d.path() / "state" / "disk").c_str(), 0644), 0);
   EXPECT_EQ(s.Read("disk"), std::nullopt);  // and no hang
   EXPECT_EQ(s.Read("none"), std::nullopt);
+}
+
+// A copy written aside by a program that was stopped before its rename is cleared away by the
+// next machine; a copy of a program still running, and any other file, stay.
+TEST(StateStore, CopiesLeftByAStoppedProgramAreClearedAway) {
+  TempDir d;
+  const fs::path dir = d.path() / "state";
+  fs::create_directories(dir);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), running = std::to_string(::getpid());
+  for (const std::string& name :
+       std::vector<std::string>{"spooler.tmp" + ended, "clock.tmp" + running, "printers.tmpx", "disk"})
+    std::ofstream(dir / name) << "x";
+  StateStore s(dir);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"clock.tmp" + running, "disk", "printers.tmpx"}));
 }
 
 // State that cannot be written is kept for one report after the program, by file and reason;
