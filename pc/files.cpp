@@ -198,13 +198,17 @@ std::string LineInputFile(int channel) {
   if (!HasByte(c)) Fail(ErrorCode::InputPastEnd);
   std::string line;
   while (HasByte(c)) {
-    char ch = c.ahead[c.ahead_pos++];
-    if (ch == '\n') break;
-    if (ch == '\r') {
-      if (HasByte(c) && c.ahead[c.ahead_pos] == '\n') ++c.ahead_pos;
-      break;
+    // The line's bytes up to its end in this block are taken in one piece.
+    size_t stop = c.ahead.find_first_of("\r\n", c.ahead_pos);
+    if (stop == std::string::npos) {
+      line.append(c.ahead, c.ahead_pos, std::string::npos);
+      c.ahead_pos = c.ahead.size();
+      continue;
     }
-    line.push_back(ch);
+    line.append(c.ahead, c.ahead_pos, stop - c.ahead_pos);
+    c.ahead_pos = stop + 1;
+    if (c.ahead[stop] == '\r' && HasByte(c) && c.ahead[c.ahead_pos] == '\n') ++c.ahead_pos;
+    break;
   }
   return line;
 }
