@@ -145,7 +145,8 @@ void Printers::NoteFault(int unit, ParallelPort* p) {
   } else {
     fault_note_ = unit < 0 ? std::string("no such printer")
                            : "LPT" + std::to_string(unit + 1) +
-                                 ": no adapter in the BIOS printer table (lpt in machine.conf)";
+                                 ": no adapter in the BIOS printer table (lpt in machine.conf,"
+                                 " or a port exchange kept in KVY_ROOT/state)";
   }
 }
 

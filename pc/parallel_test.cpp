@@ -283,7 +283,7 @@ TEST(PrinterSinks, TheNoteNamesTheSinkAndTheHostsReason) {
   const Case cases[] = {
       {"command not found", missing, "printer.378 (command /nonexistent/lp -d x): not found"},
       {"set in machine.conf", offline, "printer.378.status = offline"},
-      {"no adapter", no_lpt1, "LPT1: no adapter in the BIOS printer table (lpt in machine.conf)"},
+      {"no adapter", no_lpt1, "LPT1: no adapter in the BIOS printer table (lpt in machine.conf, or a port exchange kept in KVY_ROOT/state)"},
       {"control bytes shown", control, "printer.378 (command /nonexistent/\\x1B]2;x\\x07): not found"},
   };
   for (const Case& c : cases) {
