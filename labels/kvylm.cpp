@@ -1,8 +1,6 @@
 #include "labels/kvylm.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 #include "labels/parsefsp.h"
 #include "labels/portchk2.h"
@@ -17,6 +15,7 @@
 #include "lib/showtims.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
+#include "pc/dosfs.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
 #include "pc/machine.h"
@@ -60,19 +59,10 @@ namespace {
 constexpr int kMenus = 5;
 const char* const kDataDirectory = ":\\kelv310\\data\\";
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
-}
-
-// The file of a marked name: the name's blank fill is no part of it.
+// The file of a marked name, its blank fill and all: DOS takes the blanks that end a name as
+// absent.
 std::string FullName(const FileSpecParts& parts, const std::string& entry) {
-  return parts.drive + ":" + parts.path + (parts.path == "\\" ? "" : "\\") + TrimRight(entry);
+  return parts.drive + ":" + parts.path + (parts.path == "\\" ? "" : "\\") + entry;
 }
 
 void WorkAreaBlank() { WipeBox(1, 25, 0, 81, 1); }
@@ -118,28 +108,7 @@ void WindowPrintLine(const std::string& text) {
 }  // namespace
 
 int LabelCopies(const std::string& answer) {
-  std::string t;
-  for (char c : answer)
-    if (c != ' ' && c != '\t') t.push_back(char(std::toupper(uint8_t(c))));
-  size_t k = 0;
-  std::string num;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) num.push_back(t[k++]);
-  bool digits = false;
-  while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
-  if (k < t.size() && t[k] == '.') {
-    num.push_back(t[k++]);
-    while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
-  }
-  if (!digits) return 0;
-  if (k + 1 < t.size() && (t[k] == 'E' || t[k] == 'D')) {
-    std::string exponent = "E";
-    size_t e = k + 1;
-    if (t[e] == '+' || t[e] == '-') exponent.push_back(t[e++]);
-    bool expDigits = false;
-    while (e < t.size() && std::isdigit(uint8_t(t[e]))) exponent.push_back(t[e++]), expDigits = true;
-    if (expDigits) num += exponent;
-  }
-  const double r = std::nearbyint(std::strtod(num.c_str(), nullptr));
+  const double r = std::nearbyint(pc::Val(answer));
   // The count is a 16-bit number: an answer it cannot hold prints nothing, like a negative one.
   if (!(r >= -32768 && r <= 32767)) return 0;
   return int(r);
@@ -352,7 +321,7 @@ MenuOutcome DeleteLabelFiles() {
   ChooseLabelFiles(spec, list);
   const FileSpecParts parts = SplitFileSpec(spec);
   const std::string directory =
-      Upper(parts.drive) + ":" + Upper(parts.path) + (parts.path == "\\" ? "" : "\\");
+      pc::UpperAscii(parts.drive) + ":" + pc::UpperAscii(parts.path) + (parts.path == "\\" ? "" : "\\");
   for (size_t k = 1; k < list.size() && !list[k].empty(); ++k) {
     DrawBox(5, 10, 7, 70, 6, 14, 1, "");
     pc::Color(0, 7);
@@ -361,7 +330,7 @@ MenuOutcome DeleteLabelFiles() {
     pc::Color(14, 1);
     WipeBox(5, 7, 10, 70, 1);
     int ok = 0;
-    DeleteFile(directory + TrimRight(list[k]), ok);
+    DeleteFile(directory + list[k], ok);
     WipeBox(5, 7, 10, 70, 1);
     if (ok == 1) {
       CenterText("Label successfully deleted", 6);

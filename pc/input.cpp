@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pc/console.h"
 #include "pc/errors.h"
@@ -66,7 +67,49 @@ std::string ReadLineEcho(bool newline) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The text of a number as the runtime reads it, blanks left out and letters upper-cased.
+std::string NumberLetters(const std::string& text) {
+  std::string t;
+  for (char c : text)
+    if (!IsBlank(c)) t.push_back(char(std::toupper(uint8_t(c))));
+  return t;
+}
+
+// A decimal number in t from k: sign, digits, point, digits, then an exponent (E or D, sign,
+// digits). num becomes its text for strtod and k the place after it; false when it holds no
+// digit. An exponent letter without digits is not part of the number and stays at k.
+bool ReadDecimal(const std::string& t, size_t& k, std::string& num) {
+  num.clear();
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) num.push_back(t[k++]);
+  bool digits = false;
+  while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
+  if (k < t.size() && t[k] == '.') {
+    num.push_back(t[k++]);
+    while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
+  }
+  if (!digits) return false;
+  if (k < t.size() && (t[k] == 'E' || t[k] == 'D')) {
+    size_t e = k + 1;
+    std::string exponent = "E";
+    if (e < t.size() && (t[e] == '+' || t[e] == '-')) exponent.push_back(t[e++]);
+    bool exponent_digits = false;
+    while (e < t.size() && std::isdigit(uint8_t(t[e]))) exponent.push_back(t[e++]), exponent_digits = true;
+    if (exponent_digits) {
+      num += exponent;
+      k = e;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+double Val(const std::string& text) {
+  const std::string t = NumberLetters(text);
+  size_t k = 0;
+  std::string num;
+  return ReadDecimal(t, k, num) ? std::strtod(num.c_str(), nullptr) : 0;
+}
 
 std::string Inkey() {
   auto w = M().keyboard().PopWord();
@@ -125,9 +168,7 @@ bool ParseTypedNumber(const std::string& line, int& value) {
   std::string text;
   if (!ParseTypedValue(line, text)) return false;
   // Blanks inside a number are skipped, as the runtime's number reader does.
-  std::string t;
-  for (char c : text)
-    if (!IsBlank(c)) t.push_back(char(std::toupper(uint8_t(c))));
+  const std::string t = NumberLetters(text);
   if (t.empty()) {
     value = 0;
     return true;
@@ -146,28 +187,11 @@ bool ParseTypedNumber(const std::string& line, int& value) {
     return true;
   }
   size_t k = 0;
-  bool neg = false;
-  if (t[k] == '+' || t[k] == '-') neg = t[k++] == '-';
-  bool digits = false;
   std::string num;
-  while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
-  if (k < t.size() && t[k] == '.') {
-    num.push_back(t[k++]);
-    while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), digits = true;
-  }
-  if (!digits) return false;
-  if (k < t.size() && (t[k] == 'E' || t[k] == 'D')) {
-    num.push_back('E');
-    ++k;
-    if (k < t.size() && (t[k] == '+' || t[k] == '-')) num.push_back(t[k++]);
-    bool exp_digits = false;
-    while (k < t.size() && std::isdigit(uint8_t(t[k]))) num.push_back(t[k++]), exp_digits = true;
-    if (!exp_digits) return false;
-  }
+  if (!ReadDecimal(t, k, num)) return false;
   if (k < t.size() && (t[k] == '%' || t[k] == '!' || t[k] == '#' || t[k] == '&')) ++k;
   if (k != t.size()) return false;
   v = std::strtod(num.c_str(), nullptr);
-  if (neg) v = -v;
   double r = std::nearbyint(v);  // the runtime rounds halves to even
   if (!(r >= -32768 && r <= 32767)) return false;
   value = int(r);

@@ -58,6 +58,8 @@ std::string LineInput(bool newline = true);
 // Parses a typed value; false when it must be redone. Exposed for tests.
 bool ParseTypedValue(const std::string& line, std::string& value);
 bool ParseTypedNumber(const std::string& line, int& value);
+// VAL: the number a text begins with (blanks inside it skipped), 0 when it begins with none.
+double Val(const std::string& text);
 
 // ---- Time ----
 // Seconds since midnight, at the clock-tick resolution.
