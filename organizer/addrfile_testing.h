@@ -38,10 +38,7 @@ inline std::string Rec(const std::string& first, const std::string& last,
          Pad(zip, 10) + Pad(phone, 14);
 }
 
-inline std::string RightTrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using pc::testing::RightTrim;
 
 // The test's contact manager: a machine, the selection, and the operations called as the main
 // menu's dispatch calls them, after it has cleared the work area in yellow on blue.

@@ -23,11 +23,7 @@ using pc::testing::TestMachine;
 using How = RunResult::How;
 
 using pc::testing::ReadFile;
-
-std::string RightTrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using pc::testing::RightTrim;
 
 std::string TextLine(int i) { return "Line " + std::to_string(i) + " of the file"; }
 

@@ -22,11 +22,7 @@ using pc::testing::TestMachine;
 using How = RunResult::How;
 
 using pc::testing::ReadFile;
-
-std::string RightTrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using pc::testing::RightTrim;
 
 // The DOS name of queued file i: C:\F01.TXT and on.
 std::string Queued(int i) {

@@ -86,6 +86,8 @@ struct RunResult {
 
 // The bytes of a host file (a printer sink, a file a program wrote); empty when there is none.
 std::string ReadFile(const std::filesystem::path& path);
+// A screen row or text without the blanks that end it.
+std::string RightTrim(std::string s);
 
 // A directory of its own for a test, removed afterwards.
 class TempDir {
