@@ -12,7 +12,10 @@ using testing::TempDir;
 using testing::TestMachine;
 
 // Whatever a program pokes and whatever registers it hands to whichever interrupt, the machine
-// answers or refuses; it never writes outside its memory or brings the process down.
+// answers or refuses; it never writes outside its memory or brings the process down. This is a
+// crash search with a fixed seed, meant to run under the sanitizers (a KVY_SANITIZE build, as
+// the CI makes one): there a stray write or an undefined operation fails it; a plain build only
+// sees whether the process stays up.
 TEST(Robustness, RandomPokesAndInterruptCallsStayInsideTheMachine) {
   TempDir root;
   std::filesystem::create_directories(root.path() / "c");
