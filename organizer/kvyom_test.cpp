@@ -94,7 +94,8 @@ TEST(OrganizerMainMenu, StartScreen) {
   RunResult r = pm.t().Run(OrganizerMain);
   ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
   auto& t = pm.t();
-  EXPECT_EQ(t.Row(1), OrganizerMainMenuBar());
+  EXPECT_EQ(t.Row(1),
+            "  Contactfile    Engagementdiary    Jotterly    Tagpressor                Exit  ");
   EXPECT_EQ(OrganizerMainMenuBar().size(), 80u);
   for (int c = 1; c <= 80; ++c) ASSERT_EQ(t.Attr(1, c), 0x70) << c;
   EXPECT_NE(t.Row(2).find("Thursday, March 14 1991"), std::string::npos) << t.Row(2);

@@ -54,7 +54,9 @@ TEST(PrinterUtility, AKeyOpensTheMainMenuScreen) {
   RunResult r = pm.t().Run(PrinterUtilityMain);
   ASSERT_EQ(r.how, RunResult::How::Exhausted) << r.message;
   auto& t = pm.t();
-  EXPECT_EQ(t.Row(1), PrinterMainMenuBar());
+  // Character 255 keeps the words of a title together and shows as a blank.
+  EXPECT_EQ(t.Row(1), "  9\xFF" "Pin   24\xFF" "Pin   Print\xFF" "File   View\xFF" "File   Print\xFF"
+                      "Spooler   DOS\xFF" "Shell     Exit  ");
   for (int c = 1; c <= 80; ++c) ASSERT_EQ(t.Attr(1, c), 0x70) << c;
   EXPECT_NE(t.Row(2).find("Thursday, March 14 1991"), std::string::npos) << t.Row(2);
   EXPECT_EQ(t.Row(25).substr(0, 11), kIdLine);
