@@ -1,5 +1,8 @@
 #include "charts/kvypa.h"
 
+#include <string>
+#include <vector>
+
 #include "lib/center.h"
 #include "lib/kwutil5/boxes.h"
 #include "lib/kwutil5/viewer.h"
@@ -14,15 +17,21 @@ namespace {
 
 constexpr int kMenus = 5;
 
-const char* const kMenuDefinition =
-    "0,0\n"  // ASCII Chart
-    "0,0\n"  // Color Chart
-    "0,0\n"  // Scan Code Chart
-    "0,0\n"  // Code Lister
-    "3,19\n"
-    "\"Exit To DOS\",9,1,0\n"
-    "\"~\",0,0,0\n"
-    "\"Exit To Main Menu\",9,1,0\n";
+const std::vector<std::string>& ChartsMenuDefinition() {
+  static const std::vector<std::string> definition = {
+      // ASCII Chart, Color Chart, Scan Code Chart, Code Lister: command titles
+      "0,0",
+      "0,0",
+      "0,0",
+      "0,0",
+      // Exit
+      "3,19",
+      R"("Exit To DOS",9,1,0)",
+      R"("~",0,0,0)",
+      R"("Exit To Main Menu",9,1,0)",
+  };
+  return definition;
+}
 
 // The keyboard is read without waiting until a key comes; the key is dropped, and the mouse
 // is left alone, so a click does not end the wait.
@@ -137,7 +146,7 @@ FrameStep ChartsDispatch(int menu, int item) {
 ToolFrame ChartsMenuFrame() {
   ToolFrame frame;
   frame.menuBarText = ChartsMenuBar();
-  frame.menuDefinition = kMenuDefinition;
+  frame.menuDefinition = DefinitionText(ChartsMenuDefinition());
   frame.menuCount = kMenus;
   frame.titleHotPositions = {{4, 6}, {5, 2}};
   frame.clearing = ScreenClearing::WholeScreen;

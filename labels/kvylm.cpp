@@ -29,28 +29,29 @@ const std::string& LabelMainMenuBar() {
   return bar;
 }
 
-const std::string& LabelMainMenuDefinition() {
-  static const std::string definition =
+const std::vector<std::string>& LabelMainMenuDefinition() {
+  static const std::vector<std::string> definition = {
       // Printer Selection
-      "7,22\n"
-      R"d("Epson LQ Series",7,1,0)d" "\n"
-      R"d("Epson FX Series",7,1,0)d" "\n"
-      R"d("IBM Proprinter",1,1,0)d" "\n"
-      R"d("C_Itoh 8510",1,1,0)d" "\n"
-      R"d("NEC 1550",1,1,0)d" "\n"
-      R"d("NEC Pinwriter Series",5,1,0)d" "\n"
-      R"d("Okidata 82/83",1,1,0)d" "\n"
+      "7,22",
+      R"("Epson LQ Series",7,1,0)",
+      R"("Epson FX Series",7,1,0)",
+      R"("IBM Proprinter",1,1,0)",
+      R"("C_Itoh 8510",1,1,0)",
+      R"("NEC 1550",1,1,0)",
+      R"("NEC Pinwriter Series",5,1,0)",
+      R"("Okidata 82/83",1,1,0)",
       // Tagpressor
-      "0,0\n"
+      "0,0",
       // Labels
-      "4,17\n"
-      R"d("Print Label(s)",1,1,0)d" "\n"
-      R"d("View Label(s)",1,1,0)d" "\n"
-      R"d("~",0,0,0)d" "\n"
-      R"d("Delete Label(s)",1,1,0)d" "\n"
+      "4,17",
+      R"x("Print Label(s)",1,1,0)x",
+      R"x("View Label(s)",1,1,0)x",
+      R"("~",0,0,0)",
+      R"x("Delete Label(s)",1,1,0)x",
       // Box Characters, Exit
-      "0,0\n"
-      "0,0\n";
+      "0,0",
+      "0,0",
+  };
   return definition;
 }
 
@@ -398,7 +399,7 @@ MenuOutcome DispatchLabelMenu(int menu, int item, int& LabelWidth) {
 void LabelMainMenu(int& LabelWidth) {
   ToolFrame frame;
   frame.menuBarText = LabelMainMenuBar();
-  frame.menuDefinition = LabelMainMenuDefinition();
+  frame.menuDefinition = DefinitionText(LabelMainMenuDefinition());
   frame.menuCount = kMenus;
   frame.titleHotPositions = {{1, 9}, {3, 3}, {5, 2}};
   frame.clearing = ScreenClearing::WorkArea;

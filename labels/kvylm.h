@@ -20,7 +20,7 @@ void LabelProgramMain();
 
 // The main menu's bar and menu definition.
 const std::string& LabelMainMenuBar();
-const std::string& LabelMainMenuDefinition();
+const std::vector<std::string>& LabelMainMenuDefinition();
 // The main menu's dispatch of (menu, item); exposed for tests.
 MenuOutcome DispatchLabelMenu(int menu, int item, int& LabelWidth);
 
