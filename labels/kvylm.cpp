@@ -58,7 +58,6 @@ const std::vector<std::string>& LabelMainMenuDefinition() {
 namespace {
 
 constexpr int kMenus = 5;
-const char* const kDataDirectory = ":\\kelv310\\data\\";
 
 // The file of a marked name, its blank fill and all: DOS takes the blanks that end a name as
 // absent.
@@ -152,7 +151,7 @@ MenuOutcome CreateLabel(int& LabelWidth) {
   pc::Color(14, 1);
   pc::Locate(6, 12, 1);
   const std::string name = pc::InputValue();
-  const std::string drive = SuiteDrive();
+  const std::string directory = SuiteDataDirectory();
   if (name.empty() || !PlainFileName(name, ".lab")) {
     // The name becomes part of a path: only a plain file of the data directory will do.
     WipeBox(3, 7, 10, 70, 1);
@@ -160,7 +159,7 @@ MenuOutcome CreateLabel(int& LabelWidth) {
     pc::Pause(3);
     return MenuOutcome::Restart;
   }
-  const std::string file = drive + kDataDirectory + name + ".lab";
+  const std::string file = directory + name + ".lab";
 
   WorkAreaBlank();
   std::vector<std::string> typed;
@@ -195,7 +194,7 @@ void ChooseLabelFiles(std::string& spec, LabelFileList& list) {
   MouseHide();
   pc::Color(14, 1);
   WipeBox(1, 24, 0, 81, 1);
-  spec = SuiteDrive() + kDataDirectory + "*.lab";
+  spec = SuiteDataDirectory() + "*.lab";
   std::string search = spec;
   int count = 0;
   ReadDirectory(search, table, "RHSAN", count);

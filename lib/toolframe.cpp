@@ -294,6 +294,8 @@ std::string SuiteDrive() {
   return letter;
 }
 
+std::string SuiteDataDirectory() { return SuiteDrive() + ":\\kelv310\\data\\"; }
+
 void StartInPlace(const std::string& name) {
   std::string file = name;
   const size_t base = file.find_last_of("\\:");

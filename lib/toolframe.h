@@ -85,6 +85,9 @@ void RunToolFrame(const ToolFrame& tool);
 // The drive letter on the first line of "c:\kvy.cfg", read afresh at every use. Anything but one
 // letter ends the program with a message naming the file.
 std::string SuiteDrive();
+// Where the tools keep their data files, read afresh like SuiteDrive: the drive letter followed
+// by ":\kelv310\data\", so that a file name can follow it directly.
+std::string SuiteDataDirectory();
 // The letter a first line of "c:\kvy.cfg" names, upper-cased; empty when it names none.
 std::string DriveLetterOfLine(const std::string& line);
 // The suite's program `name` (".EXE" added when it has no extension) in place of this one.

@@ -60,7 +60,7 @@ OrganizerOutcome AddNotes(FileList& CurrentFileList, int& CurrentFileCount) {
       return OrganizerOutcome::ReturnToStart;
     }
   } else {
-    const std::string drive = SuiteDrive();
+    const std::string directory = SuiteDataDirectory();
     Box(3, 10, 7, 70);
     CenterText("What is the name of the new file?", 4);
     CenterText("(An extension is not required - Jotterly will add it.)", 5);
@@ -76,7 +76,7 @@ OrganizerOutcome AddNotes(FileList& CurrentFileList, int& CurrentFileCount) {
       pc::Pause(2);
       return OrganizerOutcome::ReturnToStart;
     }
-    path = drive + ":\\kelv310\\data\\" + name + ".nts";
+    path = directory + name + ".nts";
   }
 
   pc::Color(14, 1);

@@ -18,7 +18,7 @@ std::string CurrentFileName(const FileList& CurrentFileList, int CurrentFileCoun
 }
 
 std::string CurrentFilePath(const FileList& CurrentFileList, int CurrentFileCount) {
-  return SuiteDrive() + ":\\kelv310\\data\\" + CurrentFileName(CurrentFileList, CurrentFileCount);
+  return SuiteDataDirectory() + CurrentFileName(CurrentFileList, CurrentFileCount);
 }
 
 namespace {
@@ -51,7 +51,7 @@ OrganizerOutcome SelectFile(const std::string& extension, FileList& CurrentFileL
   // Plain files and whatever carries R, H, S or A: a directory or the volume label without
   // one of those bits is not listed.
   int count = 0;
-  ReadDirectory(SuiteDrive() + ":\\kelv310\\data\\*." + extension, table, "RHSAN", count);
+  ReadDirectory(SuiteDataDirectory() + "*." + extension, table, "RHSAN", count);
   if (count > kLastEntry) {
     Refuse(19, 7, {"This directory has over 255 entries", "and cannot be shown."});
     return OrganizerOutcome::Done;

@@ -13,7 +13,7 @@ OrganizerOutcome SelectNotesFile(FileList& CurrentFileList, int& CurrentFileCoun
 
 // The current entry without its filling blanks; empty when no file is selected.
 std::string CurrentFileName(const FileList& CurrentFileList, int CurrentFileCount);
-// SuiteDrive + ":\kelv310\data\" + the current file's name, read and built afresh at every call.
+// SuiteDataDirectory + the current file's name, read and built afresh at every call.
 std::string CurrentFilePath(const FileList& CurrentFileList, int CurrentFileCount);
 
 }  // namespace kvy
