@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "labels/kvylm.h"
+#include "labels/labelfiles.h"
 #include "lib/test_machine.h"
 #include "pc/testing/harness.h"
 

@@ -1,5 +1,5 @@
-// KVYLM: the label manager's entry, its main menu, label entry and the operations on label
-// files.
+// KVYLM: the label manager's entry, its main menu and label entry; the operations on label
+// files are labelfiles.h.
 #pragma once
 #include <string>
 #include <vector>
@@ -31,19 +31,5 @@ MenuOutcome CreateLabel(int& LabelWidth);
 // The lines a label is stored as: the typed lines up to the first empty one, then an empty
 // line, a line of character 255 and blank lines to make six. Nothing for an empty first line.
 std::vector<std::string> LabelFileLines(const std::vector<std::string>& typed);
-
-// Marked label files, entries 1 on as the directory table holds the names (blank-filled to 12);
-// the first empty entry ends the list.
-using LabelFileList = std::vector<std::string>;
-constexpr int kMostLabelFiles = 255;
-
-void ChooseLabelFiles(std::string& spec, LabelFileList& list);
-MenuOutcome PrintLabelFiles();
-MenuOutcome ViewLabelFiles();
-MenuOutcome DeleteLabelFiles();
-
-// The number of copies an answer asks for: the number it begins with, rounded half to even;
-// 0 when it begins with none or the number lies outside -32768 to 32767.
-int LabelCopies(const std::string& answer);
 
 }  // namespace kvy

@@ -189,15 +189,5 @@ TEST(CreateLabel, CompressedFieldEndsInsideItsBox) {
   EXPECT_EQ(t.Text(5, 74, 1), "\xB8") << "the box ends at column 74";
 }
 
-TEST(LabelCopies, TheNumberAnAnswerBeginsWith) {
-  struct Case {
-    const char* answer;
-    int copies;
-  } cases[] = {{"2", 2},     {"00", 0},     {"abc", 0},     {"-1", -1}, {"2.5", 2},
-               {"3.5", 4},   {"3x", 3},     {" 1 2", 12},   {"40000", 0},  {"-32768", -32768},
-               {"1e2", 100}, {"1e9", 0},    {".", 0},       {"+7", 7}};
-  for (const Case& c : cases) EXPECT_EQ(LabelCopies(c.answer), c.copies) << c.answer;
-}
-
 }  // namespace
 }  // namespace kvy

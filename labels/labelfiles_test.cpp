@@ -1,9 +1,10 @@
 // Picking, printing, viewing and deleting label files.
+#include "labels/labelfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "labels/kvylm.h"
 #include "labels/label_testing.h"
 #include "lib/kwutil5/files.h"
 #include "pc/keyboard.h"
@@ -207,6 +208,16 @@ TEST(DeleteLabelFiles, DeletesEachMarkedFileAndReportsARefusal) {
     EXPECT_FALSE(lm.FindDataFile("B.LAB"));
     EXPECT_TRUE(lm.FindDataFile("C.LAB")) << "not marked";
   }
+}
+
+TEST(LabelCopies, TheNumberAnAnswerBeginsWith) {
+  struct Case {
+    const char* answer;
+    int copies;
+  } cases[] = {{"2", 2},     {"00", 0},     {"abc", 0},     {"-1", -1}, {"2.5", 2},
+               {"3.5", 4},   {"3x", 3},     {" 1 2", 12},   {"40000", 0},  {"-32768", -32768},
+               {"1e2", 100}, {"1e9", 0},    {".", 0},       {"+7", 7}};
+  for (const Case& c : cases) EXPECT_EQ(LabelCopies(c.answer), c.copies) << c.answer;
 }
 
 }  // namespace
