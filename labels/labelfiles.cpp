@@ -5,9 +5,9 @@
 #include "labels/parsefsp.h"
 #include "labels/portchk2.h"
 #include "lib/center.h"
+#include "lib/datafiles.h"
 #include "lib/kwutil5/boxes.h"
 #include "lib/kwutil5/files.h"
-#include "lib/kwutil5/picklist.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
 #include "pc/dosfs.h"
@@ -69,48 +69,9 @@ int LabelCopies(const std::string& answer) {
 }
 
 void ChooseLabelFiles(std::string& spec, LabelFileList& list) {
-  list.assign(size_t(kMostLabelFiles) + 1, std::string());
-  DirectoryTable table(kMostLabelFiles);
-  std::string marks = "Y";
-  MouseHide();
-  pc::Color(14, 1);
-  WipeBox(1, 24, 0, 81, 1);
-  spec = SuiteDataDirectory() + "*.lab";
-  std::string search = spec;
-  int count = 0;
-  ReadDirectory(search, table, "RHSAN", count);
-  if (count > kMostLabelFiles || count == 0) {
-    WipeBox(1, 24, 0, 81, 1);
-    if (count > kMostLabelFiles) {
-      DrawBox(4, 19, 7, 61, 6, 14, 1, "");
-      pc::Color(14, 1);
-      CenterText("This directory has over 255 entries", 5);
-      CenterText("and cannot be shown.", 6);
-    } else {
-      DrawBox(4, 20, 6, 61, 6, 14, 1, "");
-      pc::Color(14, 1);
-      CenterText("This directory has no entries in it.", 5);
-    }
-    pc::Pause(2);
-    WorkAreaBlank();
-    MouseShow();
-    return;
-  }
-  if (count == 1) {
-    pc::Locate(6, 36);
-    pc::Print(pc::NumberText(long(count)) + "entry");
-  } else {
-    pc::Locate(count + 5 > 20 ? 23 : count + 5, 35);
-    pc::Print(pc::NumberText(long(count)) + "entries");
-  }
-  int choice = 0;
-  FilePicker(2, 10, 14, 14, 1, 2, 3, 19, table, choice, marks);
-  size_t next = 1;
-  for (size_t i = 0; i < marks.size() && next <= size_t(kMostLabelFiles); ++i)
-    if (marks[i] == '1') list[next++] = table(int(i) + 1, kDirName);
-  pc::Color(14, 1);
-  WorkAreaBlank();
-  MouseShow();
+  int marked = 0;
+  PickDataFiles({.extension = "lab", .clearRow24 = false, .countLineEnd = false}, list, marked,
+                spec);
 }
 
 MenuOutcome PrintLabelFiles() {

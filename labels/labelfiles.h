@@ -11,7 +11,6 @@ namespace kvy {
 // Marked label files, entries 1 on as the directory table holds the names (blank-filled to 12);
 // the first empty entry ends the list.
 using LabelFileList = std::vector<std::string>;
-constexpr int kMostLabelFiles = 255;
 
 void ChooseLabelFiles(std::string& spec, LabelFileList& list);
 MenuOutcome PrintLabelFiles();
