@@ -195,14 +195,10 @@ OrganizerOutcome AddAddresses(FileList& CurrentFileList, int& CurrentFileCount) 
 
 OrganizerOutcome ViewAddress(FileList& CurrentFileList, int& CurrentFileCount) {
   pc::Color(14, 1);
-  std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
-    return OrganizerOutcome::ReturnToStart;
-  }
-  pc::Cls();
   int channel = pc::FreeFile();
-  pc::Open(path, pc::FileMode::Random, channel, kAddressRecordLength);
+  if (!OpenCurrentFile(CurrentFileList, CurrentFileCount, pc::FileMode::Random, channel,
+                       kAddressRecordLength))
+    return OrganizerOutcome::ReturnToStart;
   pc::ChannelGuard open(channel);
   long count = RecordCount(pc::Lof(channel));
   for (;;) {
@@ -231,14 +227,10 @@ OrganizerOutcome ViewAddress(FileList& CurrentFileList, int& CurrentFileCount) {
 
 OrganizerOutcome ViewAllAddresses(FileList& CurrentFileList, int& CurrentFileCount) {
   pc::Color(14, 1);
-  std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
-    return OrganizerOutcome::ReturnToStart;
-  }
-  pc::Cls();
   int channel = pc::FreeFile();
-  pc::Open(path, pc::FileMode::Random, channel, kAddressRecordLength);
+  if (!OpenCurrentFile(CurrentFileList, CurrentFileCount, pc::FileMode::Random, channel,
+                       kAddressRecordLength))
+    return OrganizerOutcome::ReturnToStart;
   pc::ChannelGuard open(channel);
   long count = RecordCount(pc::Lof(channel));
   for (long i = 1; i <= count; ++i) {
@@ -257,11 +249,9 @@ OrganizerOutcome ViewAllAddresses(FileList& CurrentFileList, int& CurrentFileCou
 }
 
 OrganizerOutcome DeleteAddressFile(FileList& CurrentFileList, int& CurrentFileCount) {
-  std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
+  std::string path;
+  if (!CurrentFileOrRefuse(CurrentFileList, CurrentFileCount, path))
     return OrganizerOutcome::ReturnToStart;
-  }
   std::string shown = contactfile::ShownPath(CurrentFileList, CurrentFileCount, path);
   WipeBox(1, 23, 0, 80, 1);
   DrawBox(5, 8, 7, 73, 6, 14, 1, "");

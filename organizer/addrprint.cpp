@@ -141,11 +141,9 @@ OrganizerOutcome SortBy(FileList& CurrentFileList, int& CurrentFileCount, size_t
 OrganizerOutcome PrintAddresses(FileList& CurrentFileList, int& CurrentFileCount) {
   pc::Color(14, 1);
   WipeBox(1, 23, 0, 80, 1);
-  std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
+  std::string path;
+  if (!CurrentFileOrRefuse(CurrentFileList, CurrentFileCount, path))
     return OrganizerOutcome::ReturnToStart;
-  }
   if (!PrinterPortCheck()) return OrganizerOutcome::RestartMainMenu;
 
   int channel = pc::FreeFile();

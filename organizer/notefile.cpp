@@ -95,14 +95,8 @@ OrganizerOutcome AddNotes(FileList& CurrentFileList, int& CurrentFileCount) {
 
 OrganizerOutcome ViewNotes(FileList& CurrentFileList, int& CurrentFileCount) {
   pc::Color(14, 1);
-  const std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
+  if (!OpenCurrentFile(CurrentFileList, CurrentFileCount, pc::FileMode::Input, kNoteChannel))
     return OrganizerOutcome::ReturnToStart;
-  }
-
-  pc::Cls();
-  pc::Open(path, pc::FileMode::Input, kNoteChannel);
   pc::ChannelGuard guard(kNoteChannel);
   int count = 0;
   while (!pc::Eof(kNoteChannel)) {

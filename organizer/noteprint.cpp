@@ -113,14 +113,8 @@ OrganizerOutcome SearchNotes(FileList& CurrentFileList, int& CurrentFileCount) {
   CenterText("What is the string to search for?", 4);
   pc::Locate(5, 12);
   const std::string needle = pc::InputValue();
-  const std::string path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
-    NoFileSelected();
+  if (!OpenCurrentFile(CurrentFileList, CurrentFileCount, pc::FileMode::Input, kNoteChannel))
     return OrganizerOutcome::ReturnToStart;
-  }
-
-  pc::Cls();
-  pc::Open(path, pc::FileMode::Input, kNoteChannel);
   pc::ChannelGuard guard(kNoteChannel);
   while (!pc::Eof(kNoteChannel)) {
     const std::string line = pc::LineInputFile(kNoteChannel);

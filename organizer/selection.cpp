@@ -2,6 +2,7 @@
 
 #include "lib/datafiles.h"
 #include "lib/toolframe.h"
+#include "pc/runtime.h"
 
 namespace kvy {
 
@@ -14,6 +15,22 @@ std::string CurrentFileName(const FileList& CurrentFileList, int CurrentFileCoun
 
 std::string CurrentFilePath(const FileList& CurrentFileList, int CurrentFileCount) {
   return SuiteDataDirectory() + CurrentFileName(CurrentFileList, CurrentFileCount);
+}
+
+bool CurrentFileOrRefuse(const FileList& CurrentFileList, int CurrentFileCount, std::string& path) {
+  path = CurrentFilePath(CurrentFileList, CurrentFileCount);
+  if (!CurrentFileName(CurrentFileList, CurrentFileCount).empty()) return true;
+  NoFileSelected();
+  return false;
+}
+
+bool OpenCurrentFile(const FileList& CurrentFileList, int CurrentFileCount, pc::FileMode mode,
+                     int channel, int recordLength) {
+  std::string path;
+  if (!CurrentFileOrRefuse(CurrentFileList, CurrentFileCount, path)) return false;
+  pc::Cls();
+  pc::Open(path, mode, channel, recordLength);
+  return true;
 }
 
 namespace {
