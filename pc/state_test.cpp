@@ -22,6 +22,13 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::TestMachine;
 
+// The number of a process that has ended (and been waited for); 0 when none could be made.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : 0;
+}
+
 TEST(StateNumber, TakesOnlyDigitsWithinTheRange) {
   constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
   struct Case {
@@ -75,10 +82,8 @@ TEST(StateStore, CopiesLeftByAStoppedProgramAreClearedAway) {
   TempDir d;
   const fs::path dir = d.path() / "state";
   fs::create_directories(dir);
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
+  const pid_t child = EndedProcess();
   ASSERT_GT(child, 0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const std::string ended = std::to_string(child), running = std::to_string(::getpid());
   for (const std::string& name :
        std::vector<std::string>{"spooler.tmp" + ended, "clock.tmp" + running, "printers.tmpx", "disk"})
@@ -97,10 +102,8 @@ TEST(StateStore, ARecordedCopyIsRemovedOnlyWhenItIsAnEndedProcesssCopyOnADrive) 
   const fs::path drive = fs::canonical(d.path()) / "c", outside = fs::canonical(d.path()) / "elsewhere";
   fs::create_directories(drive / "SUB");
   fs::create_directories(outside);
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
+  const pid_t child = EndedProcess();
   ASSERT_GT(child, 0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const std::string ended = std::to_string(child), live = std::to_string(::getpid());
   struct Case {
     std::string pid;
