@@ -164,9 +164,19 @@ TEST(KvyprEndToEnd, TheDosShellKeepsTheMachineForWhatRunsInIt) {
                 ShellQuote(KVYPR_PROGRAM) + "; echo \"EXIT $?\"");
   ASSERT_TRUE(s.started());
   std::string screen;
-  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
-  s.SendKeys({"a"});
-  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  // A kvypr from its notice to its main menu, and from there to DOS.
+  auto past_the_notice = [&] {
+    if (!s.WaitFor("Press any key to continue.", &screen)) return false;
+    s.SendKeys({"a"});
+    return s.WaitFor("Print Spooler", &screen);
+  };
+  auto exit_to_dos = [&](const std::string& then) {
+    s.SendKeys({"M-x"});
+    if (!s.WaitFor("Exit To DOS", &screen)) return false;
+    s.SendKeys({"d"});
+    return s.WaitFor(then, &screen);
+  };
+  ASSERT_TRUE(past_the_notice()) << screen;
   s.SendKeys({"M-d"});
   ASSERT_TRUE(s.WaitFor("PROMPT>", &screen)) << screen;
 
@@ -179,20 +189,12 @@ TEST(KvyprEndToEnd, TheDosShellKeepsTheMachineForWhatRunsInIt) {
       << ReadFile(err);
 
   s.SendKeys({ShellQuote(KVYPR_PROGRAM) + "; echo \"INSIDE $?\"", "Enter"});
-  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
-  s.SendKeys({"a"});
-  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-  s.SendKeys({"M-x"});
-  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
-  s.SendKeys({"d"});
-  ASSERT_TRUE(s.WaitFor("INSIDE 0", &screen)) << screen;
+  ASSERT_TRUE(past_the_notice()) << screen;
+  ASSERT_TRUE(exit_to_dos("INSIDE 0")) << screen;
 
   s.SendKeys({"exit", "Enter"});
   ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-  s.SendKeys({"M-x"});
-  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
-  s.SendKeys({"d"});
-  ASSERT_TRUE(s.WaitFor("EXIT 0", &screen)) << screen;
+  ASSERT_TRUE(exit_to_dos("EXIT 0")) << screen;
 #endif
 }
 
