@@ -97,8 +97,9 @@ void StateStore::ClearLeftoverCopies(const std::vector<std::filesystem::path>& d
     const std::string line = record->substr(from, end - from);
     from = end + 1;
     const size_t blank = line.find(' ');
-    if (blank == std::string::npos) continue;  // damaged: nothing it names is touched
     const std::string pid = line.substr(0, blank);
+    // A damaged line goes, and nothing it names is touched.
+    if (blank == std::string::npos || !StateNumber(pid, 1, 999999999)) continue;
     // A process still there may be writing its copy, or be another that got its number:
     // its line and its copy both stay.
     if (!EndedProcess(pid)) {

@@ -125,7 +125,9 @@ TEST(StateStore, ARecordedCopyIsRemovedOnlyWhenItIsAnEndedProcesssCopyOnADrive) 
   fs::create_directories(drive / (".G.ADD." + ended));
   fs::create_symlink(outside / (".C.ADD." + ended), drive / (".H.ADD." + ended));
   record += ended + " " + (drive / (".G.ADD." + ended)).string() + "\n" + ended + " " +
-            (drive / (".H.ADD." + ended)).string() + "\ndamaged\n";
+            (drive / (".H.ADD." + ended)).string() + "\ndamaged\n-1 " +
+            (drive / ".I.ADD.-1").string() + "\n";
+  std::ofstream(drive / ".I.ADD.-1") << "x";
   StateStore s(d.path() / "state");
   ASSERT_EQ(s.TryWrite("copies", record), "");
   s.ClearLeftoverCopies({drive});
@@ -136,6 +138,7 @@ TEST(StateStore, ARecordedCopyIsRemovedOnlyWhenItIsAnEndedProcesssCopyOnADrive) 
   }
   EXPECT_TRUE(fs::is_directory(drive / (".G.ADD." + ended)));
   EXPECT_TRUE(fs::is_symlink(drive / (".H.ADD." + ended)));
+  EXPECT_TRUE(fs::exists(drive / ".I.ADD.-1"));
   EXPECT_EQ(s.Read("copies"), kept);
 }
 
