@@ -178,9 +178,19 @@ OrganizerOutcome AddAddresses(FileList& CurrentFileList, int& CurrentFileCount) 
   int channel = pc::FreeFile();
   pc::Open(path, pc::FileMode::Random, channel, kAddressRecordLength);
   pc::ChannelGuard open(channel);
-  long count = RecordCount(pc::Lof(channel));
+  const long length = pc::Lof(channel);
+  long count = RecordCount(length);
+  // A last record cut short (a copy cut off, a file from elsewhere) keeps its bytes: it is
+  // filled out with blanks to a whole record, and the new one goes after it.
+  long piece = length % kAddressRecordLength;
   for (;;) {
     AddressRecord record = EntryForm();
+    if (piece != 0) {
+      std::string cut;
+      pc::GetRecord(channel, count + 1, cut);
+      pc::PutRecord(channel, ++count, cut.substr(0, size_t(piece)));
+      piece = 0;
+    }
     ++count;
     pc::PutRecord(channel, count, RecordBytes(record));
     pc::PrintLine("Enter more addresses? (Y/N)");

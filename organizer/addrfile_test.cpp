@@ -93,9 +93,9 @@ TEST_F(ContactFileTest, TheEntryFormMakesTheNewFileCurrentAndStoresFieldsCutToWi
   EXPECT_EQ(count_, 0);
 }
 
-TEST_F(ContactFileTest, TypingAnExistingNameAppendsAfterItsLastWholeRecordUntilNotY) {
+TEST_F(ContactFileTest, TypingAnExistingNameAppendsAfterItsRecordsUntilNotY) {
   std::string old = Rec("Ann", "Lee") + Rec("Bob", "Ray");
-  PutFile("FRIENDS.ADD", old + "a piece of a damaged record");
+  PutFile("FRIENDS.ADD", old);
   Keys().Type("FRIENDS\r").Type("Cy\rYoung\r\r\r\r\r\r").Type("Y");
   Keys().Type("Di\rZed\r\r\r\r\r\r").Type("\x1b");
   RunResult r = Run(AddAddresses);
@@ -114,6 +114,39 @@ TEST_F(ContactFileTest, TypingAnExistingNameAppendsAfterItsLastWholeRecordUntilN
   EXPECT_EQ(RightTrim(again.t().Row(1)), "FIRST NAME: Eve");
   EXPECT_EQ(RightTrim(again.t().Row(2)), "LAST NAME:");
   EXPECT_EQ(again.t().Row(3), Blanks(80));
+}
+
+// A last record cut short keeps its bytes: it is filled out with blanks to a whole record and
+// the new record starts on the boundary after it; the views then show it as any other.
+TEST_F(ContactFileTest, AnAppendFillsOutACutShortLastRecordInsteadOfOverwritingIt) {
+  const std::string ann = Rec("Ann", "Lee", "1 Main St", "Dover", "DE", "19901", "555-0100");
+  const std::string cy = Rec("Cy", "Young");
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += ann;
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"", cy},
+      {"A", "A" + Blanks(101) + cy},
+      {ann.substr(0, 101), ann.substr(0, 101) + " " + cy},
+      {ann, ann + cy},
+      {nine + ann.substr(0, 54), nine + ann.substr(0, 54) + Blanks(48) + cy},
+  };
+  for (const auto& c : cases) {
+    PutFile("FRIENDS.ADD", c.before);
+    Pick("FRIENDS.ADD");
+    Keys().Type("Cy\rYoung\r\r\r\r\r\r").Type("n");
+    ASSERT_EQ(Run(AddAddresses).how, RunResult::How::Returned) << c.before.size();
+    EXPECT_EQ(GetFile("FRIENDS.ADD"), c.after) << c.before.size();
+  }
+  // The filled-out record is one of the file's records for the views.
+  PutFile("FRIENDS.ADD", ann.substr(0, 20));
+  Keys().Type("Cy\rYoung\r\r\r\r\r\r").Type("n");
+  ASSERT_EQ(Run(AddAddresses).how, RunResult::How::Returned);
+  Keys().Type("1\r2\r");
+  ASSERT_EQ(Run(ViewAddress).how, RunResult::How::Exhausted);
+  EXPECT_EQ(RightTrim(T().Row(3)), "Ann Lee");
+  EXPECT_EQ(RightTrim(T().Row(12)), "Cy Young");
 }
 
 // A new name must name a plain file of the data directory; anything else ends as the empty

@@ -348,8 +348,16 @@ void ReplaceFile(const std::string& dos_path, std::string_view bytes) {
   RemoveLeftoverCopies(target.parent_path(), aside_prefix);
   std::filesystem::path aside = target.parent_path() / (aside_prefix + std::to_string(::getpid()));
   ::unlink(aside.c_str());  // left behind by a program that was stopped
+  // Recorded before it is made: should this program be stopped before the rename, the next
+  // program's start finds the copy, whether or not this file is ever replaced again.
+  const StateStore& state = CurrentMachine().state();
+  state.NoteCopy(aside);
   int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) Fail(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::PermissionDenied);
+  if (fd < 0) {
+    const int open_errno = errno;
+    state.ForgetCopy(aside);
+    Fail(open_errno == ENOSPC || open_errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::PermissionDenied);
+  }
   if (mode) ::fchmod(fd, mode);
   StampWithMachineTime(fd, CurrentMachine().Now());
   bool written = WriteAside(fd, bytes);
@@ -358,14 +366,15 @@ void ReplaceFile(const std::string& dos_path, std::string_view bytes) {
   ::close(fd);
   if (!written) {
     ::unlink(aside.c_str());
+    state.ForgetCopy(aside);
     Fail(write_errno == ENOSPC || write_errno == EFBIG || write_errno == EDQUOT ? ErrorCode::DiskFull
                                                                                  : ErrorCode::DeviceIOError);
   }
   if (ReplaceHook()) ReplaceHook()();
-  if (::rename(aside.c_str(), target.c_str()) != 0) {
-    ::unlink(aside.c_str());
-    Fail(ErrorCode::PermissionDenied);
-  }
+  const bool renamed = ::rename(aside.c_str(), target.c_str()) == 0;
+  if (!renamed) ::unlink(aside.c_str());
+  state.ForgetCopy(aside);
+  if (!renamed) Fail(ErrorCode::PermissionDenied);
   // The new name is on the disk only once the directory is.
   int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

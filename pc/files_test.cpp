@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/printers.h"
 #include "pc/root.h"
+#include "pc/state.h"
 #include "pc/testing/harness.h"
 
 namespace pc {
@@ -357,6 +360,56 @@ TEST_F(FilesTest, ReplaceFileKilledBeforeTheRenameLeavesTheOldFileWhole) {
   ReplaceFile("C:\\KELV310\\DATA\\KEEP.ADD", "replaced");
   EXPECT_EQ(Get("KEEP.ADD"), "replaced");
   EXPECT_EQ(HostNames(Data()), (std::vector<std::string>{"KEEP.ADD"}));
+}
+
+// Copies left aside by programs that have ended go at the next program's start, wherever on
+// the machine's drives they were made and whether or not their file is replaced again; the copy
+// of a program still writing it stays and takes its file's place.
+TEST_F(FilesTest, CopiesOfEndedProgramsGoAtTheNextStartAndALiveProgramsCopyStays) {
+  fs::create_directories(root_ / "c" / "OLD");
+  std::ofstream(root_ / "c" / "OLD" / "GONE.ADD") << "never sorted again";
+  Put("KEEP.ADD", "the old file");
+  EXPECT_EXIT(
+      {
+        SetReplaceFileHook([] { ::raise(SIGKILL); });
+        ReplaceFile("C:\\OLD\\GONE.ADD", "the new file");
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  auto copies = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "c"))
+      if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+  };
+  ASSERT_EQ(copies().size(), 1u);
+
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    SetReplaceFileHook([&] {
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+    });
+    ReplaceFile("C:\\KELV310\\DATA\\KEEP.ADD", "written by a live program");
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  { TestMachine next(MachineConfig{}, root_); }
+  EXPECT_EQ(copies(), std::vector<std::string>{".KEEP.ADD." + std::to_string(writer)});
+  EXPECT_EQ(testing::ReadFile(root_ / "c" / "OLD" / "GONE.ADD"), "never sorted again");
+
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = -1;
+  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Get("KEEP.ADD"), "written by a live program");
+  EXPECT_TRUE(copies().empty());
+  EXPECT_EQ(t_->machine().state().Read("copies"), std::nullopt) << "nothing is left recorded";
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
   spooler_ = std::make_unique<Spooler>(*this);
   disk_ = std::make_unique<Disk>(*this);
   SyncTicks();
+  // What programs stopped while they replaced a file left aside on the drives goes now.
+  std::vector<std::filesystem::path> drive_roots;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (auto r = dos_->drives().DriveRoot(letter); !r.empty()) drive_roots.push_back(r);
+  state_.ClearLeftoverCopies(drive_roots);
 }
 
 Machine::~Machine() {

@@ -43,22 +43,25 @@ std::string WithExtension(const std::string& dos_path) {
   return last.find('.') == std::string::npos ? dos_path + ".EXE" : dos_path;
 }
 
-// The program that ran meanwhile may have used the machine: this one takes it back and reads
-// what that program left, or ends when yet another program has taken it.
+// The program that ran meanwhile may have used the machine: this one takes its lend back and
+// reads what that program left, or ends when a program it lent the machine to still has it.
 void TakeMachineBack(Machine& m) {
-  if (MachineLock* lock = m.lock(); lock && !lock->Retake())
+  if (MachineLock* lock = m.lock(); lock && !lock->EndLend())
     throw RuntimeError(ErrorCode::PermissionDenied, MachineLock::BusyMessage(lock->root()));
   m.ReloadState();
 }
 
 int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>& args,
             const fs::path& cwd) {
-  // Whatever runs now may be another program of the suite on this machine, printing on the
-  // same printers after what this one printed.
+  // Here this program hands the machine to another: whatever runs now may be a program of the
+  // suite that takes it over, printing on the same printers after what this one printed.
   m.printers().Drain();
-  if (MachineLock* lock = m.lock()) lock->Release();
+  MachineLock* lock = m.lock();
+  const std::string lend = lock ? lock->Lend() : "";
   if (const auto& hook = m.dos().start_hook()) {
+    if (!lend.empty()) ::setenv(MachineLock::kLendVariable, lend.c_str(), 1);
     int status = hook(program, args);
+    ::unsetenv(MachineLock::kLendVariable);
     TakeMachineBack(m);
     return status;
   }
@@ -66,12 +69,16 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   std::vector<std::string> argv_s{program.string()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<std::string> env_s;
-  const std::string handover = std::string(MachineLock::kHandOverVariable) + "=";
+  // The machine's own variables are set for the child below, never passed on as they stand.
+  auto ours = [](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return name == "KVY_ROOT" || name == MachineLock::kHandOverVariable ||
+           name == MachineLock::kLendVariable;
+  };
   for (char** e = environ; e && *e; ++e)
-    if (std::string_view(*e).substr(0, 9) != "KVY_ROOT=" &&
-        std::string_view(*e).substr(0, handover.size()) != handover)
-      env_s.emplace_back(*e);
+    if (!ours(*e)) env_s.emplace_back(*e);
   if (!m.root().empty()) env_s.push_back("KVY_ROOT=" + fs::absolute(m.root()).string());
+  if (!lend.empty()) env_s.push_back(std::string(MachineLock::kLendVariable) + "=" + lend);
   std::vector<char*> argv, envp;
   for (auto& s : argv_s) argv.push_back(s.data());
   argv.push_back(nullptr);
@@ -92,6 +99,7 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     signal(SIGPIPE, SIG_DFL);
+    if (lock) lock->PassLendOn();
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
       // stays where the suite was started
     }

@@ -197,7 +197,7 @@ TEST_F(ProgramTest, AProgramStartedMeanwhileHasTheMachine) {
   RunResult r = t_->Run([] { Shell("tool"); });
   EXPECT_EQ(r.how, RunResult::How::Returned);
   EXPECT_TRUE(had_it);
-  EXPECT_TRUE(lock->held());
+  EXPECT_THROW(MachineLock::Take(root_), MachineBusy) << "this program has the machine still";
   ASSERT_EQ(mine.spooler().queue().size(), 1u);
   EXPECT_EQ(mine.spooler().queue()[0].name, "C:\\KVY.CFG");
   EXPECT_EQ(PeekWord(0x40, 0x08), 0x278);
@@ -212,6 +212,32 @@ TEST_F(ProgramTest, AProgramStartedMeanwhileHasTheMachine) {
   EXPECT_EQ(r.how, RunResult::How::Error);
   EXPECT_EQ(r.message, MachineLock::BusyMessage(root_));
   mine.set_lock(nullptr);
+}
+
+// The shell keeps the machine while it runs: a program of the suite started in it takes the
+// machine over and hands it back when it ends; one that has no part in that shell is refused.
+TEST_F(ProgramTest, TheShellKeepsTheMachineAndLendsItOnlyToAProgramStartedInIt) {
+  const fs::path park = tool_.parent_path() / "park";
+  if (!fs::exists(park)) GTEST_SKIP() << "park is not built beside the tests";
+  auto lock = MachineLock::Take(root_);
+  t_->machine().set_lock(lock.get());
+  t_->machine().dos().set_start_hook(nullptr);
+  Entry("KELV310/SH.COM", "/bin/sh");
+  ::setenv("KVY_TEST_PARK", park.c_str(), 1);
+  std::ofstream(root_ / "c" / "INNER.SH")
+      << "\"$KVY_TEST_PARK\" </dev/null >/dev/null 2>inside.err; echo \"inside $?\" >said\n"
+         "env -u KVY_MACHINE_LEND \"$KVY_TEST_PARK\" </dev/null >/dev/null 2>outside.err\n"
+         "echo \"elsewhere $?\" >>said\n";
+  RunResult r = t_->Run([] { Shell("SH INNER.SH"); });
+  ::unsetenv("KVY_TEST_PARK");
+  ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
+  EXPECT_EQ(testing::ReadFile(root_ / "c" / "said"), "inside 0\nelsewhere 1\n")
+      << testing::ReadFile(root_ / "c" / "inside.err");
+  EXPECT_EQ(testing::ReadFile(root_ / "c" / "outside.err"), MachineLock::BusyMessage(root_) + "\n");
+  EXPECT_THROW(MachineLock::Take(root_), MachineBusy) << "this program has the machine still";
+  for (const auto& e : fs::directory_iterator(root_))
+    EXPECT_NE(e.path().filename().string().rfind(".lend", 0), 0u) << "left behind: " << e.path();
+  t_->machine().set_lock(nullptr);
 }
 
 TEST(CommandLine, ParsesProgramAndArguments) {

@@ -13,6 +13,7 @@
 
 #include "pc/errors.h"
 #include "pc/program.h"
+#include "pc/state.h"
 #include "pc/tables.h"
 
 namespace fs = std::filesystem;
@@ -160,55 +161,139 @@ std::string MachineLock::BusyMessage(const fs::path& root) {
          " is in use by another program of Kelvary III; set KVY_ROOT to choose another machine.";
 }
 
+namespace {
+
+// The file a program's lend is found by while another program runs on its terminal.
+fs::path LendFile(const fs::path& root, int64_t pid) {
+  return root / (".lend." + std::to_string(pid));
+}
+
+// "descriptor" or "descriptor:process", as the hand-over and lend variables hold them.
+bool ParseDescriptor(const std::string& text, int& fd, int64_t& pid) {
+  const size_t colon = text.find(':');
+  auto d = StateNumber(text.substr(0, colon), 3, 65535);
+  auto p = colon == std::string::npos ? std::optional<int64_t>(0)
+                                      : StateNumber(text.substr(colon + 1), 1, 999999999);
+  if (!d || !p) return false;
+  fd = int(*d);
+  pid = *p;
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// False (errno set) when another open of the file holds it.
+bool LockNow(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// The descriptor is this machine's lock: the machine directory itself, or the lend file of
+// the program that started the one the lock came from.
+bool IsMachineLock(int fd, int64_t lender, const fs::path& root, const struct stat& root_st) {
+  struct stat got {}, named {};
+  if (::fstat(fd, &got) != 0) return false;
+  if (lender == 0) return S_ISDIR(got.st_mode) && SameFile(got, root_st);
+  return S_ISREG(got.st_mode) && ::lstat(LendFile(root, lender).c_str(), &named) == 0 &&
+         SameFile(got, named);
+}
+
+}  // namespace
+
 std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
   struct stat want {};
   bool have_root = ::stat(root.c_str(), &want) == 0;
+  std::string lend;
+  if (const char* v = std::getenv(kLendVariable)) {
+    lend = v;
+    ::unsetenv(kLendVariable);
+  }
   // A replacing start hands its lock on in a descriptor that survives the exec. It is taken
-  // only when it is the same machine directory, so a stray variable changes nothing.
+  // only when it is this machine's, so a stray variable changes nothing.
   if (const char* v = std::getenv(kHandOverVariable)) {
     std::string text = v;
     ::unsetenv(kHandOverVariable);
-    char* end = nullptr;
-    long fd = std::strtol(text.c_str(), &end, 10);
-    struct stat got {};
-    if (have_root && end && *end == '\0' && !text.empty() && fd > 2 && fd < 65536 &&
-        ::fstat(int(fd), &got) == 0 && S_ISDIR(got.st_mode) && got.st_dev == want.st_dev &&
-        got.st_ino == want.st_ino && ::flock(int(fd), LOCK_EX | LOCK_NB) == 0) {
-      ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
-      return std::unique_ptr<MachineLock>(new MachineLock(root, int(fd)));
+    int fd = -1;
+    int64_t lender = 0;
+    if (have_root && ParseDescriptor(text, fd, lender) && IsMachineLock(fd, lender, root, want) &&
+        LockNow(fd)) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
     }
   }
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) throw MachineBusy(BusyMessage(root));
-    throw MachineBusy("cannot lock " + root.string() + ": " + std::strerror(err));
+  if (LockNow(fd)) {
+    RemoveLeftoverCopies(root, ".lend.");  // lends of programs that were stopped
+    return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
   }
-  return std::unique_ptr<MachineLock>(new MachineLock(root, fd));
+  const int err = errno;
+  ::close(fd);
+  if (err != EWOULDBLOCK) throw MachineBusy("cannot lock " + root.string() + ": " + std::strerror(err));
+
+  // The program that has the machine may have lent it to the one it started on its terminal.
+  // Only a process that inherited the lend's own descriptor comes from there: a variable
+  // copied anywhere else names no open file of the lend.
+  int proof = -1;
+  int64_t lender = 0;
+  if (have_root && ParseDescriptor(lend, proof, lender) && lender != 0 &&
+      IsMachineLock(proof, lender, root, want)) {
+    int own = ::open(LendFile(root, lender).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // One program at a time takes a lend over: its own open of the file holds it.
+    if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own)) {
+      ::fcntl(proof, F_SETFD, FD_CLOEXEC);  // what this program starts gets a lend of its own
+      return std::unique_ptr<MachineLock>(new MachineLock(root, own, long(lender)));
+    }
+    if (own >= 0) ::close(own);
+  }
+  throw MachineBusy(BusyMessage(root));
 }
 
 MachineLock::~MachineLock() {
+  CloseLend();
   if (fd_ >= 0) ::close(fd_);
 }
 
-void MachineLock::Release() {
-  if (held_ && ::flock(fd_, LOCK_UN) == 0) held_ = false;
+void MachineLock::CloseLend() {
+  if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
+  lend_path_.clear();
+  if (lend_fd_ >= 0) ::close(lend_fd_);
+  lend_fd_ = -1;
 }
 
-bool MachineLock::Retake() {
-  if (held_) return true;
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-    if (errno != EINTR) return false;
-  held_ = true;
-  return true;
+std::string MachineLock::Lend() {
+  CloseLend();
+  const int64_t self = ::getpid();
+  fs::path file = LendFile(root_, self);
+  ::unlink(file.c_str());  // left by an earlier process of this number that was stopped
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return "";
+  lend_fd_ = fd;
+  lend_path_ = file;
+  return std::to_string(fd) + ":" + std::to_string(self);
+}
+
+void MachineLock::PassLendOn() const {
+  if (lend_fd_ >= 0) ::fcntl(lend_fd_, F_SETFD, 0);
+}
+
+bool MachineLock::EndLend() {
+  if (lend_fd_ < 0) return true;
+  if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
+  lend_path_.clear();
+  // Held and kept open until the next lend, so that a program which found the lend just
+  // before it went cannot take it over now.
+  return LockNow(lend_fd_);
 }
 
 void MachineLock::HandOver() {
   ::fcntl(fd_, F_SETFD, 0);
-  ::setenv(kHandOverVariable, std::to_string(fd_).c_str(), 1);
+  std::string value = std::to_string(fd_);
+  if (lender_ != 0) value += ":" + std::to_string(lender_);
+  ::setenv(kHandOverVariable, value.c_str(), 1);
 }
 
 }  // namespace pc

@@ -18,36 +18,51 @@ void PrepareRoot(const std::filesystem::path& root);
 void MakeDriveC(const std::filesystem::path& dir);
 
 // One machine runs one program at a time: the program holds an advisory lock on the machine
-// directory, which the kernel lets go of when the process ends however it ends.
+// directory, which the kernel lets go of when the process ends however it ends. While it runs
+// another program on the terminal (the DOS shell, a started command) it keeps the machine and
+// lends it: a program of the suite started inside that one takes the machine over until it
+// ends; one started anywhere else is refused all the same.
 class MachineLock {
  public:
-  // Takes the machine for this process, or the one a replacing start handed over. Throws
-  // MachineBusy when another program has it.
+  // Takes the machine for this process, the one a replacing start handed over, or the one
+  // lent to the program that started this one. Throws MachineBusy when another program has it.
   static std::unique_ptr<MachineLock> Take(const std::filesystem::path& root);
   ~MachineLock();
   MachineLock(const MachineLock&) = delete;
   MachineLock& operator=(const MachineLock&) = delete;
 
-  // Lets go while another program runs in this one's place on the terminal.
-  void Release();
-  // Takes the machine back; false when another program has taken it meanwhile.
-  bool Retake();
+  // Just before another program runs in this one's place on the terminal: what the lend
+  // variable must hold in that program's environment, empty when no lend could be made (a
+  // program of the suite started in it is then refused).
+  std::string Lend();
+  // In the child just before its exec (async-signal-safe): the lend goes with it.
+  void PassLendOn() const;
+  // When the terminal is back: nothing can find the lend any more. False when a program it
+  // was lent to still has the machine (one left running in the background).
+  bool EndLend();
   // Just before a replacing start: the lock goes on to the program that follows.
   void HandOver();
 
   const std::filesystem::path& root() const { return root_; }
-  bool held() const { return held_; }
+  // True for a machine taken over from the program that started this one.
+  bool borrowed() const { return lender_ != 0; }
 
   // What a second program on the same machine is told.
   static std::string BusyMessage(const std::filesystem::path& root);
   // The environment variable a replacing start names the lock's descriptor in.
   static constexpr const char* kHandOverVariable = "KVY_MACHINE_LOCK";
+  // The environment variable that names a lend to the program started on the terminal.
+  static constexpr const char* kLendVariable = "KVY_MACHINE_LEND";
 
  private:
-  MachineLock(std::filesystem::path root, int fd) : root_(std::move(root)), fd_(fd) {}
+  MachineLock(std::filesystem::path root, int fd, long lender)
+      : root_(std::move(root)), fd_(fd), lender_(lender) {}
+  void CloseLend();
   std::filesystem::path root_;
-  int fd_ = -1;
-  bool held_ = true;
+  int fd_ = -1;        // the machine directory, or the lend file of the program it came from
+  long lender_ = 0;    // that program's process number; 0 when this one holds the machine
+  int lend_fd_ = -1;   // this program's own lend, while it runs another on the terminal
+  std::filesystem::path lend_path_;  // empty once nothing can find the lend any more
 };
 
 struct MachineBusy : std::runtime_error {

@@ -76,13 +76,75 @@ TEST(MachineLock, OneProgramPerMachineDirectory) {
   // Another machine directory is another machine.
   testing::TempDir other;
   EXPECT_NO_THROW(MachineLock::Take(other.path()));
-  // While the first lets go, another program has the machine, and the first cannot take it back.
-  first->Release();
-  auto second = MachineLock::Take(d.path());
-  EXPECT_FALSE(first->Retake());
-  second.reset();
-  EXPECT_TRUE(first->Retake());
-  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+}
+
+// While the holder runs another program on its terminal it keeps the machine and lends it:
+// one program started there takes it over, through the descriptor it inherited; a variable
+// alone, a second program and anything after the lend ended are refused.
+TEST(MachineLock, LentOnlyToOneProgramStartedOnTheHoldersTerminal) {
+  testing::TempDir d;
+  auto holder = MachineLock::Take(d.path());
+  const std::string lend = holder->Lend();
+  ASSERT_FALSE(lend.empty());
+  const std::string pid = lend.substr(lend.find(':'));
+  testing::TempDir elsewhere;
+  const int other = ::open((elsewhere.path() / "other").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  auto take = [&](const char* variable) {
+    if (variable) ::setenv(MachineLock::kLendVariable, variable, 1);
+    try {
+      auto lock = MachineLock::Take(d.path());
+      EXPECT_EQ(std::getenv(MachineLock::kLendVariable), nullptr);
+      return lock;
+    } catch (const MachineBusy& e) {
+      EXPECT_EQ(std::string(e.what()), MachineLock::BusyMessage(d.path()));
+      return std::unique_ptr<MachineLock>();
+    }
+  };
+  for (const std::string& stray : {std::to_string(other) + pid, lend.substr(0, lend.find(':')) + ":1",
+                                   std::string("x") + pid, std::string()})
+    EXPECT_EQ(take(stray.empty() ? nullptr : stray.c_str()), nullptr) << stray;
+
+  auto inner = take(lend.c_str());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->borrowed());
+  EXPECT_FALSE(holder->borrowed());
+  EXPECT_EQ(take(lend.c_str()), nullptr) << "a second program on the lend";
+  // A replacing start inside goes on with the lend.
+  inner->HandOver();
+  inner.release();  // as the exec leaves it: the descriptor stays open and locked
+  inner = take(nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->borrowed());
+
+  // The program inside lends on to one it starts itself (a process of its own).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int result = 1;
+    try {
+      ::setenv(MachineLock::kLendVariable, inner->Lend().c_str(), 1);
+      auto next = MachineLock::Take(d.path());
+      const bool borrowed = next->borrowed();
+      next.reset();
+      result = borrowed && inner->EndLend() ? 0 : 2;
+    } catch (const MachineBusy&) {
+      result = 3;
+    }
+    ::_exit(result);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // Back on the holder's terminal while the program inside still runs: the holder is told.
+  EXPECT_FALSE(holder->EndLend());
+  EXPECT_EQ(take(lend.c_str()), nullptr) << "the lend is gone";
+  inner.reset();
+  EXPECT_TRUE(holder->EndLend());
+  EXPECT_EQ(take(nullptr), nullptr) << "the holder still has the machine";
+  EXPECT_TRUE(fs::is_empty(d.path())) << "no lend is left behind";
+  ::close(other);
 }
 
 // The kernel lets go of the lock when its process dies, however it dies.

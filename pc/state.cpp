@@ -33,6 +33,87 @@ void RemoveLeftoverCopies(const std::filesystem::path& dir, const std::string& p
   }
 }
 
+namespace {
+
+constexpr const char* kCopiesItem = "copies";
+
+// One line a copy: the number of the process that writes it, a blank, the copy's host path.
+std::string CopyLine(const std::filesystem::path& copy) {
+  return std::to_string(::getpid()) + " " + copy.string() + "\n";
+}
+
+// Whether `copy` may be what the recorded process left: a plain file of one of the drives,
+// named as a copy aside of that process is ("." + the file's name + "." + the process number).
+bool LeftoverCopy(const std::filesystem::path& copy, const std::string& pid,
+                  const std::vector<std::filesystem::path>& drive_roots) {
+  const std::string name = copy.filename().string();
+  const std::string tail = "." + pid;
+  if (name.size() <= tail.size() + 1 || name[0] != '.' ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  struct stat st {};
+  if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::canonical(copy.parent_path(), ec);
+  if (ec) return false;
+  for (const auto& root : drive_roots) {
+    const std::filesystem::path rel = dir.lexically_relative(root);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void StateStore::NoteCopy(const std::filesystem::path& copy) const {
+  // A path that would break its line is not recorded: the copy is still cleared by the next
+  // replacement of the same file.
+  if (dir_.empty() || copy.string().find('\n') != std::string::npos) return;
+  TryWrite(kCopiesItem, Read(kCopiesItem).value_or("") + CopyLine(copy));
+}
+
+void StateStore::ForgetCopy(const std::filesystem::path& copy) const {
+  if (dir_.empty()) return;
+  // Seen from a line's start, so that no longer line that ends the same is taken for it.
+  const std::string line = "\n" + CopyLine(copy);
+  std::string record = "\n" + Read(kCopiesItem).value_or("");
+  const size_t at = record.find(line);
+  if (at == std::string::npos) return;
+  record.erase(at, line.size() - 1);
+  record.erase(0, 1);
+  if (record.empty()) Remove(kCopiesItem);
+  else TryWrite(kCopiesItem, record);
+}
+
+void StateStore::ClearLeftoverCopies(const std::vector<std::filesystem::path>& drive_roots) const {
+  if (dir_.empty()) return;
+  const auto record = Read(kCopiesItem);
+  if (!record) return;
+  std::string kept;
+  size_t from = 0;
+  while (from < record->size()) {
+    size_t end = record->find('\n', from);
+    if (end == std::string::npos) end = record->size();
+    const std::string line = record->substr(from, end - from);
+    from = end + 1;
+    const size_t blank = line.find(' ');
+    const std::string pid = line.substr(0, blank);
+    // A damaged line goes, and nothing it names is touched.
+    if (blank == std::string::npos || !StateNumber(pid, 1, 999999999)) continue;
+    // A process still there may be writing its copy, or be another that got its number:
+    // its line and its copy both stay.
+    if (!EndedProcess(pid)) {
+      kept += line + "\n";
+      continue;
+    }
+    const std::filesystem::path copy = line.substr(blank + 1);
+    if (LeftoverCopy(copy, pid, drive_roots)) ::unlink(copy.c_str());
+  }
+  if (kept == *record) return;
+  if (kept.empty()) Remove(kCopiesItem);
+  else TryWrite(kCopiesItem, kept);
+}
+
 StateStore::StateStore(std::filesystem::path dir) : dir_(std::move(dir)) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -32,6 +33,15 @@ class StateStore {
   // the program ends, and forgotten when a later write of the item succeeds.
   bool Write(const std::string& name, const std::string& bytes);
   void Remove(const std::string& name) const;
+
+  // Copies of files being replaced whole, recorded before each is made and forgotten once it
+  // has taken the file's place or gone, so that a copy a stopped program left is found again
+  // wherever it was made.
+  void NoteCopy(const std::filesystem::path& copy) const;
+  void ForgetCopy(const std::filesystem::path& copy) const;
+  // At a program's start: removes the recorded copies of programs that have ended, those that
+  // lie on one of the machine's drives (`drive_roots`, canonical). A live program's copy stays.
+  void ClearLeftoverCopies(const std::vector<std::filesystem::path>& drive_roots) const;
 
   // What could not be saved, by file: the reason.
   const std::map<std::filesystem::path, std::string>& failures() const { return failures_; }

@@ -22,6 +22,13 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::TestMachine;
 
+// The number of a process that has ended (and been waited for); 0 when none could be made.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : 0;
+}
+
 TEST(StateNumber, TakesOnlyDigitsWithinTheRange) {
   constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
   struct Case {
@@ -75,10 +82,8 @@ TEST(StateStore, CopiesLeftByAStoppedProgramAreClearedAway) {
   TempDir d;
   const fs::path dir = d.path() / "state";
   fs::create_directories(dir);
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
+  const pid_t child = EndedProcess();
   ASSERT_GT(child, 0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const std::string ended = std::to_string(child), running = std::to_string(::getpid());
   for (const std::string& name :
        std::vector<std::string>{"spooler.tmp" + ended, "clock.tmp" + running, "printers.tmpx", "disk"})
@@ -88,6 +93,53 @@ TEST(StateStore, CopiesLeftByAStoppedProgramAreClearedAway) {
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"clock.tmp" + running, "disk", "printers.tmpx"}));
+}
+
+// The record of copies in progress is outside input too: only a plain file on one of the
+// drives, named as the copy of the ended process its line names, is removed.
+TEST(StateStore, ARecordedCopyIsRemovedOnlyWhenItIsAnEndedProcesssCopyOnADrive) {
+  TempDir d;
+  const fs::path drive = fs::canonical(d.path()) / "c", outside = fs::canonical(d.path()) / "elsewhere";
+  fs::create_directories(drive / "SUB");
+  fs::create_directories(outside);
+  const pid_t child = EndedProcess();
+  ASSERT_GT(child, 0);
+  const std::string ended = std::to_string(child), live = std::to_string(::getpid());
+  struct Case {
+    std::string pid;
+    fs::path copy;
+    bool removed, line_kept;
+  } cases[] = {
+      {ended, drive / "SUB" / (".A.ADD." + ended), true, false},
+      {live, drive / (".B.ADD." + live), false, true},
+      {ended, outside / (".C.ADD." + ended), false, false},
+      {ended, drive / ("D.ADD." + ended), false, false},
+      {ended, drive / (".E.ADD." + live), false, false},
+      {ended, drive / "SUB" / ".." / ".." / "elsewhere" / (".F.ADD." + ended), false, false},
+  };
+  std::string record;
+  for (const auto& c : cases) {
+    std::ofstream(c.copy) << "x";
+    record += c.pid + " " + c.copy.string() + "\n";
+  }
+  fs::create_directories(drive / (".G.ADD." + ended));
+  fs::create_symlink(outside / (".C.ADD." + ended), drive / (".H.ADD." + ended));
+  record += ended + " " + (drive / (".G.ADD." + ended)).string() + "\n" + ended + " " +
+            (drive / (".H.ADD." + ended)).string() + "\ndamaged\n-1 " +
+            (drive / ".I.ADD.-1").string() + "\n";
+  std::ofstream(drive / ".I.ADD.-1") << "x";
+  StateStore s(d.path() / "state");
+  ASSERT_EQ(s.TryWrite("copies", record), "");
+  s.ClearLeftoverCopies({drive});
+  std::string kept;
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(c.copy), !c.removed) << c.copy;
+    if (c.line_kept) kept += c.pid + " " + c.copy.string() + "\n";
+  }
+  EXPECT_TRUE(fs::is_directory(drive / (".G.ADD." + ended)));
+  EXPECT_TRUE(fs::is_symlink(drive / (".H.ADD." + ended)));
+  EXPECT_TRUE(fs::exists(drive / ".I.ADD.-1"));
+  EXPECT_EQ(s.Read("copies"), kept);
 }
 
 // State that cannot be written is kept for one report after the program, by file and reason;

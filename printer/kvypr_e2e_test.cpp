@@ -151,4 +151,51 @@ TEST(KvyprEndToEnd, APasteLosesNoKeys) {
 #endif
 }
 
+// The DOS shell keeps the machine: a program started from elsewhere on it is refused, one
+// started inside the shell runs, and the first goes on after EXIT.
+TEST(KvyprEndToEnd, TheDosShellKeepsTheMachineForWhatRunsInIt) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root", err = dir.path() / "err";
+  TmuxSession s("SHELL=/bin/sh PS1='PROMPT> ' KVY_ROOT=" + ShellQuote(root.string()) + " " +
+                ShellQuote(KVYPR_PROGRAM) + "; echo \"EXIT $?\"");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  // A kvypr from its notice to its main menu, and from there to DOS.
+  auto past_the_notice = [&] {
+    if (!s.WaitFor("Press any key to continue.", &screen)) return false;
+    s.SendKeys({"a"});
+    return s.WaitFor("Print Spooler", &screen);
+  };
+  auto exit_to_dos = [&](const std::string& then) {
+    s.SendKeys({"M-x"});
+    if (!s.WaitFor("Exit To DOS", &screen)) return false;
+    s.SendKeys({"d"});
+    return s.WaitFor(then, &screen);
+  };
+  ASSERT_TRUE(past_the_notice()) << screen;
+  s.SendKeys({"M-d"});
+  ASSERT_TRUE(s.WaitFor("PROMPT>", &screen)) << screen;
+
+  const int raw = std::system(("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYPR_PROGRAM) +
+                               " >/dev/null 2>" + ShellQuote(err.string()) + " </dev/null")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(ReadFile(err).find("is in use by another program of Kelvary III"), std::string::npos)
+      << ReadFile(err);
+
+  s.SendKeys({ShellQuote(KVYPR_PROGRAM) + "; echo \"INSIDE $?\"", "Enter"});
+  ASSERT_TRUE(past_the_notice()) << screen;
+  ASSERT_TRUE(exit_to_dos("INSIDE 0")) << screen;
+
+  s.SendKeys({"exit", "Enter"});
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  ASSERT_TRUE(exit_to_dos("EXIT 0")) << screen;
+#endif
+}
+
 }  // namespace
