@@ -15,10 +15,10 @@
 #include "lib/showtims.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
+#include "pc/access.h"
 #include "pc/dosfs.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lib/lowlevel/screen.h"
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

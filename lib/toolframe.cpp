@@ -6,10 +6,10 @@
 
 #include "lib/showtims.h"
 #include "lib/wipe.h"
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
 #include "pc/files.h"
-#include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/runtime.h"
 

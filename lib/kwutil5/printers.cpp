@@ -1,7 +1,7 @@
 #include "lib/kwutil5/printers.h"
 
 #include "lib/kwutil5/files.h"
-#include "pc/machine.h"
+#include "pc/access.h"
 
 namespace kvy {
 
