@@ -117,11 +117,14 @@ void DrawBar(const std::string& bar) {
   pc::Print(bar);
 }
 
+// The tools' record for the mouse driver: BP, SI, DI and the flags keep what the last call
+// left in them, for the length of a run.
+pc::RunStatic<pc::InterruptRegisters> mouse_call_registers;
+
 }  // namespace
 
 void MouseCall(int& ax, int& bx, int& cx, int& dx, int& spare) {
-  // BP, SI, DI and the flags keep what the last call left in them.
-  static pc::InterruptRegisters regs;
+  pc::InterruptRegisters& regs = mouse_call_registers.get();
   regs.ax = ax, regs.bx = bx, regs.cx = cx, regs.dx = dx;
   pc::CallInterrupt(0x33, regs, regs);
   ax = regs.ax, bx = regs.bx, cx = regs.cx, dx = regs.dx;
