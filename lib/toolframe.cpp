@@ -130,14 +130,14 @@ void MouseCall(int& ax, int& bx, int& cx, int& dx, int& spare) {
   ax = regs.ax, bx = regs.bx, cx = regs.cx, dx = regs.dx;
 }
 
-void MouseHide() { MouseCall(2, 0, 0, 0); }
+void MouseHide() { MouseCall(kMouseHidePointer, 0, 0, 0); }
 
 void MouseShow() {
   // The driver counts hides; three shows undo up to three that were never matched. The masks of
   // the last call belong to the text-pointer function and mean nothing to the show function.
-  MouseCall(1, 1, 1, 1);
-  MouseCall(1, 0, 0, 0);
-  MouseCall(1, 0, 0x7000, 0x0F04);
+  MouseCall(kMouseShowPointer, 1, 1, 1);
+  MouseCall(kMouseShowPointer, 0, 0, 0);
+  MouseCall(kMouseShowPointer, 0, kPointerScreenMask, kPointerCursorMask);
 }
 
 void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows) {
