@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/installation.h"
 #include "pc/machine.h"
 #include "pc/root.h"
 #include "pc/testing/harness.h"
@@ -69,7 +70,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 int main() {
   pc::testing::TempDir dir;
   const fs::path root = dir.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   const fs::path text = root / "c" / "BIG.TXT";
   MakeText(text);
   const fs::path sink = root / "printers" / "378.prn";

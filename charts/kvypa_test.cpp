@@ -8,9 +8,9 @@
 #include <string>
 
 #include "lib/lowlevel/screen.h"
+#include "lib/tables.h"
 #include "lib/test_machine.h"
 #include "pc/keyboard.h"
-#include "pc/tables.h"
 
 namespace kvy {
 namespace {
@@ -90,9 +90,9 @@ TEST(ChartsMainMenu, EachTitleRunsItsOperation) {
     int row, column;
     std::string text;
   } cases[] = {
-      {'a', 3, 2, FirstLine(pc::AsciiTable())},
+      {'a', 3, 2, FirstLine(AsciiTable())},
       {'c', 3, 29, "Programmer's Color Chart"},
-      {'s', 3, 2, FirstLine(pc::KeyscanTable())},
+      {'s', 3, 2, FirstLine(KeyscanTable())},
       {'l', 4, 13, "Enter the path & full source code name of the file to be"},
   };
   for (const auto& c : cases) {
@@ -113,12 +113,12 @@ TEST(ChartsMainMenu, DispatchTable) {
     int row, column;
     std::string text;
   } cases[] = {
-      {1, 0, Shown, 3, 2, FirstLine(pc::AsciiTable())},
-      {1, 7, Shown, 3, 2, FirstLine(pc::AsciiTable())},
+      {1, 0, Shown, 3, 2, FirstLine(AsciiTable())},
+      {1, 7, Shown, 3, 2, FirstLine(AsciiTable())},
       {2, 0, Shown, 3, 29, "Programmer's Color Chart"},
       {2, 2, Shown, 3, 29, "Programmer's Color Chart"},
-      {3, 0, Shown, 3, 2, FirstLine(pc::KeyscanTable())},
-      {3, 15, Shown, 3, 2, FirstLine(pc::KeyscanTable())},
+      {3, 0, Shown, 3, 2, FirstLine(KeyscanTable())},
+      {3, 15, Shown, 3, 2, FirstLine(KeyscanTable())},
       {4, 0, Shown, 7, 28, "Press any key to continue."},
       {4, 1, Shown, 7, 28, "Press any key to continue."},
       {5, 0, Nothing, 0, 0, ""},

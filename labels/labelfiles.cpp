@@ -13,7 +13,7 @@
 #include "pc/dosfs.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
-#include "pc/machine.h"
+#include "pc/access.h"
 #include "pc/runtime.h"
 
 namespace kvy {

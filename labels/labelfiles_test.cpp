@@ -8,7 +8,6 @@
 #include "labels/label_testing.h"
 #include "lib/kwutil5/files.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 
 namespace kvy {
 namespace {

@@ -7,7 +7,6 @@
 #include "labels/inkeybox.h"
 #include "labels/label_testing.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

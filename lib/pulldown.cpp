@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lib/lowlevel/screen.h"
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {
@@ -551,11 +551,15 @@ void Engine::Run(int startMenu, int& menuOut, int& itemOut) {
   WaitButtonsUp();
 }
 
+// The menu engine's own record for the mouse driver: BP, SI, DI and the flags keep what the
+// last call left in them, for the length of a run.
+pc::RunStatic<pc::InterruptRegisters> mouse_request_registers;
+
 }  // namespace
 
 void MouseRequest(int& ax, int& bx, int& cx, int& dx, const int& mousePresent) {
   if (mousePresent == 0) return;
-  static pc::InterruptRegisters regs;
+  pc::InterruptRegisters& regs = mouse_request_registers.get();
   regs.ax = ax, regs.bx = bx, regs.cx = cx, regs.dx = dx;
   pc::CallInterrupt(0x33, regs, regs);
   ax = regs.ax, bx = regs.bx, cx = regs.cx, dx = regs.dx;

@@ -6,7 +6,7 @@
 #include "lib/center.h"
 #include "lib/kwutil5/dates.h"
 #include "lib/weekday1.h"
-#include "pc/machine.h"
+#include "pc/access.h"
 #include "pc/runtime.h"
 
 namespace kvy {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/installation.h"
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/root.h"
@@ -18,8 +19,9 @@ namespace kvy::testing {
 class ToolMachine {
  public:
   explicit ToolMachine(pc::MachineConfig config = {}) : root_(tmp_.path() / "root") {
-    pc::PrepareRoot(root_);
+    pc::PrepareRoot(root_, kvy::SuiteInstallation());
     t_ = std::make_unique<pc::testing::TestMachine>(config, root_);
+    t_->machine().dos().search_path = kvy::SuiteInstallation().search_path;
     t_->machine().dos().set_start_hook(
         [this](const std::filesystem::path& program, const std::vector<std::string>&) {
           starts_.push_back(program);

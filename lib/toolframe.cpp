@@ -6,10 +6,10 @@
 
 #include "lib/showtims.h"
 #include "lib/wipe.h"
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
 #include "pc/files.h"
-#include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/runtime.h"
 
@@ -117,24 +117,27 @@ void DrawBar(const std::string& bar) {
   pc::Print(bar);
 }
 
+// The tools' record for the mouse driver: BP, SI, DI and the flags keep what the last call
+// left in them, for the length of a run.
+pc::RunStatic<pc::InterruptRegisters> mouse_call_registers;
+
 }  // namespace
 
 void MouseCall(int& ax, int& bx, int& cx, int& dx, int& spare) {
-  // BP, SI, DI and the flags keep what the last call left in them.
-  static pc::InterruptRegisters regs;
+  pc::InterruptRegisters& regs = mouse_call_registers.get();
   regs.ax = ax, regs.bx = bx, regs.cx = cx, regs.dx = dx;
   pc::CallInterrupt(0x33, regs, regs);
   ax = regs.ax, bx = regs.bx, cx = regs.cx, dx = regs.dx;
 }
 
-void MouseHide() { MouseCall(2, 0, 0, 0); }
+void MouseHide() { MouseCall(kMouseHidePointer, 0, 0, 0); }
 
 void MouseShow() {
   // The driver counts hides; three shows undo up to three that were never matched. The masks of
   // the last call belong to the text-pointer function and mean nothing to the show function.
-  MouseCall(1, 1, 1, 1);
-  MouseCall(1, 0, 0, 0);
-  MouseCall(1, 0, 0x7000, 0x0F04);
+  MouseCall(kMouseShowPointer, 1, 1, 1);
+  MouseCall(kMouseShowPointer, 0, 0, 0);
+  MouseCall(kMouseShowPointer, 0, kPointerScreenMask, kPointerCursorMask);
 }
 
 void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows) {

@@ -14,6 +14,10 @@
 namespace kvy {
 
 // ---- The mouse ----
+// The mouse driver functions the tools call (enumerators, so that they pass as values).
+enum MouseFunction : int { kMouseReset = 0, kMouseShowPointer = 1, kMouseHidePointer = 2 };
+// The text pointer's masks: the cell keeps its background and shows a bright white diamond.
+enum PointerMask : int { kPointerScreenMask = 0x7000, kPointerCursorMask = 0x0F04 };
 // The mouse driver call: the four registers in and out; the fifth argument plays no part.
 void MouseCall(int& ax, int& bx, int& cx, int& dx, int& spare);
 inline void MouseCall(int&& ax, int&& bx, int&& cx, int&& dx, int&& spare = 0) {

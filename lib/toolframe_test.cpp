@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/installation.h"
 #include "lib/lowlevel/screen.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
@@ -389,8 +390,9 @@ TEST(CommandInterpreterStart, RunsTheNamedProgramWithItsArgumentsAndComesBack) {
   pc::testing::TempDir tmp;
   namespace fs = std::filesystem;
   fs::path root = tmp.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   TestMachine t(pc::MachineConfig{}, root);
+  t.machine().dos().search_path = kvy::SuiteInstallation().search_path;
   std::ofstream(root / "c" / "KELV310" / "KVYAP.EXE", std::ios::binary)
       << pc::ProgramEntryText("/bin/true");
   std::vector<std::vector<std::string>> starts;

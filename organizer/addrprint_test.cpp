@@ -12,7 +12,6 @@
 
 #include "organizer/addrfile_testing.h"
 #include "pc/files.h"
-#include "pc/machine.h"
 #include "pc/parallel.h"
 #include "pc/printers.h"
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/installation.h"
 #include "pc/root.h"
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
@@ -25,7 +26,7 @@ TEST(KvyomEndToEnd, SelectAddressFileAndExitToDos) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   pc::testing::TempDir dir;
   const std::filesystem::path root = dir.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   for (const char* name : {"FRIENDS.ADD", "WORK.ADD"})
     std::ofstream(root / "c" / "KELV310" / "DATA" / name, std::ios::binary) << std::string(102, ' ');
   // Afterwards a line that says whether the terminal's modes are as they were before.
@@ -77,7 +78,7 @@ TEST(KvyomEndToEnd, AnAddressAndANoteAddedAndPrinted) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   pc::testing::TempDir dir;
   const std::filesystem::path root = dir.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   const std::filesystem::path sink = root / "printers" / "378.prn";
   TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(KVYOM_PROGRAM) +
                 "; echo \"EXIT $?\"");

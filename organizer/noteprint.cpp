@@ -10,10 +10,10 @@
 #include "lib/wipe.h"
 #include "lib/portchk1.h"
 #include "organizer/selection.h"
+#include "pc/access.h"
 #include "pc/dosfs.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

@@ -17,7 +17,6 @@
 #include "pc/dos.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 
 namespace kvy {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/access.h"
 #include "pc/runtime.h"
 #include "pc/types.h"
 
@@ -126,7 +126,7 @@ std::optional<int> ReadParkNumber(std::string_view text) {
 
 void ParkMain() {
   ParkState s;
-  s.line_buffer = pc::CurrentMachine().AllocData(kLineWidth);
+  s.line_buffer = pc::AllocData(kLineWidth);
 
   pc::Cls();
   pc::Locate(2, 1);

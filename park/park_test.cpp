@@ -5,7 +5,6 @@
 #include <map>
 
 #include "pc/disk.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
 

@@ -226,7 +226,8 @@ MachineConfig LoadMachineConfig(const std::filesystem::path& file) {
 namespace pc {
 
 void CheckDrives(const MachineConfig& config, const std::filesystem::path& root,
-                 const std::string& file_name, void (*make_drive_c)(const std::filesystem::path&)) {
+                 const std::string& file_name,
+                 const std::function<void(const std::filesystem::path&)>& make_drive_c) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const bool fresh = !fs::exists(root / "state", ec);

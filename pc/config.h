@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,11 +59,11 @@ MachineConfig LoadMachineConfig(const std::filesystem::path& file);
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name);
 
 // Every drive must name a host directory before the machine starts. On a fresh machine (one
-// with no state yet) a missing drive C is made, with the suite's installation on it, by
+// with no state yet) a missing drive C is made, with the program set's installation on it, by
 // `make_drive_c`. Throws ConfigError naming the file and the drive's line.
 void CheckDrives(const MachineConfig& config, const std::filesystem::path& root,
                  const std::string& file_name,
-                 void (*make_drive_c)(const std::filesystem::path& dir) = nullptr);
+                 const std::function<void(const std::filesystem::path& dir)>& make_drive_c = {});
 
 // A text from outside as a message shows it: control bytes escaped, at most `limit` characters.
 std::string ShownValue(const std::string& text, size_t limit = 60);

@@ -78,8 +78,8 @@ class Dos {
       std::function<int(const std::filesystem::path& program, const std::vector<std::string>& args)>;
   void set_start_hook(StartHook hook) { start_hook_ = std::move(hook); }
   const StartHook& start_hook() const { return start_hook_; }
-  // The DOS search path of the command interpreter.
-  std::vector<std::string> search_path{"C:\\KELV310"};
+  // The DOS search path of the command interpreter: the one of the program set that runs.
+  std::vector<std::string> search_path;
 
  private:
   struct Handle;

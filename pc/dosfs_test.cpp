@@ -12,6 +12,7 @@
 #include "pc/root.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/installation.h"
 
 namespace pc {
 namespace {
@@ -34,7 +35,7 @@ class PaddedNames : public ::testing::Test {
  protected:
   PaddedNames() {
     root_ = tmp_.path() / "root";
-    PrepareRoot(root_);
+    PrepareRoot(root_, testing::TestInstallation());
     fs::create_directories(root_ / "c" / "T");
     std::ofstream(root_ / "c" / "T" / "ONE.ADD", std::ios::binary) << "one";
     t_ = std::make_unique<testing::TestMachine>(MachineConfig{}, root_);

@@ -17,6 +17,7 @@
 #include "pc/root.h"
 #include "pc/state.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/installation.h"
 
 namespace pc {
 namespace {
@@ -29,7 +30,7 @@ using testing::TestMachine;
 class FilesTest : public ::testing::Test {
  protected:
   FilesTest() : root_(tmp_.path() / "root") {
-    PrepareRoot(root_);
+    PrepareRoot(root_, testing::TestInstallation());
     t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
   }
   ~FilesTest() override { CloseAll(); }

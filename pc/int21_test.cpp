@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "pc/root.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/installation.h"
 
 namespace pc {
 namespace {
@@ -26,7 +27,7 @@ class DosTest : public ::testing::Test {
  protected:
   explicit DosTest(MachineConfig config = {}) {
     root_ = tmp_.path() / "root";
-    PrepareRoot(root_);
+    PrepareRoot(root_, testing::TestInstallation());
     fs::create_directories(C() / "T");
     t_ = std::make_unique<TestMachine>(std::move(config), root_);
   }

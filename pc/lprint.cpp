@@ -26,7 +26,7 @@ void LPrint(std::string_view text, bool newline) {
   int& column = p.lprint_column();
   // The whole line goes to the printer in one run; a fault in it ends the program, so the
   // print head is never needed where the run stopped.
-  static std::string bytes;
+  std::string& bytes = p.lprint_line();
   bytes.clear();
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x20; });
   if (plain && column + text.size() <= size_t(kWidth)) {

@@ -1,11 +1,13 @@
 // One virtual PC: memory, ports, the clock, the interrupt services and the devices behind them.
-// One machine per process is current; the suite reaches it through the free functions below.
+// One machine per process is current; the suite reaches it through the free functions of
+// access.h and the runtime's headers, which never need this one.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "pc/access.h"
 #include "pc/clock.h"
 #include "pc/config.h"
 #include "pc/frontend.h"
@@ -157,39 +159,5 @@ class MachineScope {
  private:
   Machine* prev_;
 };
-
-// A variable of a program that lives as long as one run of it: it starts afresh, as at program
-// start, on every new machine (tests run one program after another in one process).
-template <class T>
-class RunStatic {
- public:
-  T& get() {
-    const uint64_t serial = CurrentMachine().serial();
-    if (owner_ != serial) {
-      value_ = T{};
-      owner_ = serial;
-    }
-    return value_;
-  }
-
- private:
-  T value_{};
-  uint64_t owner_ = 0;
-};
-
-// The suite's low-level access, as its original language offered it.
-uint8_t Peek(uint16_t seg, uint16_t off);
-void Poke(uint16_t seg, uint16_t off, uint8_t value);
-uint16_t PeekWord(uint16_t seg, uint16_t off);
-void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
-uint8_t In(uint16_t port);
-void Out(uint16_t port, uint8_t value);
-// Raises interrupt `number` with registers from `in`; all registers and the flags come back in
-// `out` (which may be `in`). DS and ES are the program's data segment.
-void CallInterrupt(int number, const InterruptRegisters& in, InterruptRegisters& out);
-// The same with DS and ES; -1 keeps the current segment register.
-void CallInterruptX(int number, const InterruptRegistersEx& in, InterruptRegistersEx& out);
-// An idle loop of this many iterations.
-void Idle(int64_t iterations);
 
 }  // namespace pc

@@ -68,6 +68,8 @@ class Printers {
 
   // The printer channel's column on the current line (LPRINT's print head).
   int& lprint_column() { return lprint_column_; }
+  // The bytes of the line on its way there, kept so that a long printout allocates nothing.
+  std::string& lprint_line() { return lprint_line_; }
 
  private:
   uint16_t TableWord(int unit);
@@ -78,6 +80,7 @@ class Printers {
   std::map<uint16_t, std::unique_ptr<ParallelPort>> adapters_;
   bool alt_print_screen_ = false;
   int lprint_column_ = 0;
+  std::string lprint_line_;
   std::string fault_note_;
 };
 

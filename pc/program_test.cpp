@@ -12,6 +12,7 @@
 #include "pc/root.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/installation.h"
 
 namespace pc {
 namespace {
@@ -29,8 +30,9 @@ struct Start {
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() : root_(tmp_.path() / "root") {
-    PrepareRoot(root_);
+    PrepareRoot(root_, testing::TestInstallation());
     t_ = std::make_unique<TestMachine>(MachineConfig{}, root_);
+    t_->machine().dos().search_path = testing::TestInstallation().search_path;
     // Programs of the test's own: entries naming executables that surely exist.
     tool_ = fs::canonical("/proc/self/exe");
     Entry("KELV310/TOOL.EXE", tool_);
@@ -75,13 +77,13 @@ TEST_F(ProgramTest, ReplacingStartOfAnythingButAnEntryIsFileNotFound) {
   }
 }
 
-TEST_F(ProgramTest, FreshInstallationEntriesNameTheSuitesPrograms) {
+TEST_F(ProgramTest, FreshInstallationEntriesNameTheSetsPrograms) {
   fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-  for (const char* name : {"KVYPR", "KVYOM", "KVYLM", "KVYPA", "PARK"}) {
-    std::ifstream in(root_ / "c" / "KELV310" / (std::string(name) + ".EXE"), std::ios::binary);
+  for (const std::string& lower : testing::TestInstallation().programs) {
+    std::string name = lower;
+    for (char& c : name) c = char(std::toupper(uint8_t(c)));
+    std::ifstream in(root_ / "c" / "KELV310" / (name + ".EXE"), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
     EXPECT_EQ(text, ProgramEntryText(bin / lower)) << name;
   }
 }

@@ -14,7 +14,6 @@
 #include "pc/errors.h"
 #include "pc/program.h"
 #include "pc/state.h"
-#include "pc/tables.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +36,6 @@ constexpr const char* kDefaultConf =
     "# spooler.cps = 120          # characters a second; 0: as fast as the printer takes them\n"
     "# sound = bell               # bell, off\n";
 
-constexpr const char* kPrograms[] = {"kvypr", "kvyom", "kvylm", "kvypa", "park"};
-
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -51,40 +48,48 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The folder of the running program: the suite's programs are built side by side.
+// The folder of the running program: the programs of a set are built side by side.
 fs::path ProgramDirectory() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : self.parent_path();
 }
 
-void InstallDriveC(const fs::path& c) {
-  fs::path inst = c / "KELV310";
-  fs::create_directories(inst / "DATA");
-  WriteFile(c / "KVY.CFG", "C\r\n");
-  WriteFile(inst / "BOX.TBL", BoxTable());
-  WriteFile(inst / "ASCII.TBL", AsciiTable());
-  WriteFile(inst / "KEYSCAN.TBL", KeyscanTable());
-  fs::path bin = ProgramDirectory();
-  for (const char* p : kPrograms) WriteFile(inst / (Upper(p) + ".EXE"), ProgramEntryText(bin / p));
+fs::path EntryOf(const fs::path& c, const Installation& installation, const std::string& program) {
+  return c / installation.directory / (Upper(program) + ".EXE");
 }
 
-void Install(const fs::path& root) {
-  InstallDriveC(root / "c");
+// On a drive C being made every file is new; on one that exists, nothing there is replaced.
+void InstallDriveC(const fs::path& c, const Installation& installation) {
+  fs::create_directories(c);
+  std::error_code ec;
+  auto put = [&](const fs::path& p, const std::string& bytes) {
+    if (!fs::exists(fs::symlink_status(p, ec))) WriteFile(p, bytes);
+  };
+  if (!installation.directory.empty()) fs::create_directories(c / installation.directory);
+  for (const auto& folder : installation.folders) fs::create_directories(c / folder);
+  for (const auto& [place, bytes] : installation.files) put(c / place, bytes);
+  fs::path bin = ProgramDirectory();
+  for (const auto& p : installation.programs)
+    put(EntryOf(c, installation, p), ProgramEntryText(bin / p));
+}
+
+void Install(const fs::path& root, const Installation& installation) {
+  InstallDriveC(root / "c", installation);
   fs::create_directories(root / "printers");
   WriteFile(root / "machine.conf", kDefaultConf);
 }
 
 // An installation made by a build that has since moved names programs that are gone: point
-// those entries of the suite's own programs at the ones beside the running program. Entries
+// those entries of the set's own programs at the ones beside the running program. Entries
 // the user changed to name something that exists are left alone.
-void RefreshEntries(const fs::path& root) {
+void RefreshEntries(const fs::path& root, const Installation& installation) {
   std::error_code ec;
-  fs::path inst = root / "c" / "KELV310";
+  fs::path c = root / "c";
   fs::path bin = ProgramDirectory();
   if (bin.empty()) return;
-  for (const char* p : kPrograms) {
-    fs::path entry = inst / (Upper(p) + ".EXE");
+  for (const auto& p : installation.programs) {
+    fs::path entry = EntryOf(c, installation, p);
     if (!fs::is_regular_file(entry, ec) || !fs::exists(bin / p, ec)) continue;
     auto target = ReadProgramEntry(entry);
     if (target && fs::exists(*target, ec)) continue;
@@ -108,11 +113,21 @@ fs::path MachineRootFromEnvironment() {
   return fs::path(home ? home : ".") / ".local/share/kelvary";
 }
 
-void PrepareRoot(const fs::path& root) {
+void PrepareRoot(const fs::path& root, const Installation& installation) {
   std::error_code ec;
   if (fs::exists(root, ec)) {
     if (!fs::is_directory(root, ec)) throw ConfigError(root.string() + " is not a directory");
-    RefreshEntries(root);
+    const fs::path c = root / "c";
+    if (!installation.directory.empty() && fs::is_directory(c, ec) &&
+        !fs::exists(fs::symlink_status(c / installation.directory, ec))) {
+      try {
+        InstallDriveC(c, installation);
+      } catch (const std::exception& e) {
+        throw ConfigError("cannot install on " + c.string() + ": " + e.what());
+      }
+      return;
+    }
+    RefreshEntries(root, installation);
     return;
   }
   // Built aside and moved into place whole, so that a second program starting at the same
@@ -123,7 +138,7 @@ void PrepareRoot(const fs::path& root) {
   fs::remove_all(tmp, ec);
   try {
     fs::create_directories(tmp);
-    Install(tmp);
+    Install(tmp, installation);
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(tmp, ec);
     throw ConfigError("cannot create " + root.string() + ": " + e.code().message());
@@ -138,7 +153,7 @@ void PrepareRoot(const fs::path& root) {
   }
 }
 
-void MakeDriveC(const fs::path& dir) {
+void MakeDriveC(const fs::path& dir, const Installation& installation) {
   // Built aside and moved into place, as a fresh machine directory is.
   fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
   fs::create_directories(parent);
@@ -147,7 +162,7 @@ void MakeDriveC(const fs::path& dir) {
   fs::remove_all(tmp, ec);
   try {
     fs::create_directories(tmp);
-    InstallDriveC(tmp);
+    InstallDriveC(tmp, installation);
     fs::rename(tmp, dir);
   } catch (...) {
     fs::remove_all(tmp, ec);

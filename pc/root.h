@@ -6,16 +6,19 @@
 #include <string>
 
 #include "pc/config.h"
+#include "pc/entry.h"
 
 namespace pc {
 
 // KVY_ROOT, or $XDG_DATA_HOME/kelvary, or ~/.local/share/kelvary.
 std::filesystem::path MachineRootFromEnvironment();
-// Creates a fresh machine directory with a working installation when it does not exist yet.
-// Throws ConfigError when it cannot.
-void PrepareRoot(const std::filesystem::path& root);
+// Creates a fresh machine directory with `installation` on drive C when it does not exist yet.
+// On one that exists, the installation goes onto drive C when its folder is not there yet (a
+// program that carries none, such as park, made the machine), and otherwise its entries that
+// name programs gone are pointed at the ones here. Throws ConfigError when it cannot.
+void PrepareRoot(const std::filesystem::path& root, const Installation& installation);
 // Drive C of a fresh machine made where machine.conf puts it: the folder and the installation.
-void MakeDriveC(const std::filesystem::path& dir);
+void MakeDriveC(const std::filesystem::path& dir, const Installation& installation);
 
 // One machine runs one program at a time: the program holds an advisory lock on the machine
 // directory, which the kernel lets go of when the process ends however it ends. While it runs

@@ -1,6 +1,6 @@
 // What the original language runtime gave the programs: the console, key and line input,
 // pauses, the clock, sound, and stopping. Files, the printer and program starts have their own
-// headers (files.h, lprint.h, program.h).
+// headers (files.h, lprint.h, program.h); memory, ports and interrupts are access.h.
 #pragma once
 #include <cstdint>
 #include <string>

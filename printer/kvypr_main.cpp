@@ -1,6 +1,7 @@
+#include "lib/installation.h"
 #include "pc/entry.h"
 #include "printer/kvypr.h"
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "KVYPR", kvy::PrinterUtilityMain);
+  return pc::RunProgram(argc, argv, "KVYPR", kvy::PrinterUtilityMain, kvy::SuiteInstallation());
 }

@@ -10,7 +10,6 @@
 #include "pc/bda.h"
 #include "pc/keyboard.h"
 #include "pc/lprint.h"
-#include "pc/machine.h"
 #include "pc/printers.h"
 #include "pc/testing/harness.h"
 

@@ -39,9 +39,9 @@ void SendPrinterCode(const PrinterBytes& bytes) {
 }
 
 void MouseResetShow() {
-  MouseCall(0, 0, 0, 0);
-  MouseCall(1, 0, 0, 0);
-  MouseCall(1, 0, 0x7000, 0x0F04);
+  MouseCall(kMouseReset, 0, 0, 0);
+  MouseCall(kMouseShowPointer, 0, 0, 0);
+  MouseCall(kMouseShowPointer, 0, kPointerScreenMask, kPointerCursorMask);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "lib/installation.h"
 #include "pc/root.h"
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
@@ -29,7 +30,7 @@ bool Has(const std::string& screen, const std::string& text) { return screen.fin
 // drive C.
 fs::path MachineWithSink(const pc::testing::TempDir& dir, const std::string& sink, int lines) {
   const fs::path root = dir.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   std::ofstream(root / "machine.conf") << "printer.378 = " << sink << "\n";
   std::ofstream text(root / "c" / "LONG.TXT", std::ios::binary);
   for (int i = 1; i <= lines; ++i) text << "Line " << i << " of a long file to print\r\n";
@@ -168,7 +169,7 @@ TEST(PrintingEndToEnd, TheFirstScreenIsDrawnOnce) {
   for (const char* term : {"screen-256color", "xterm-256color"}) {
     pc::testing::TempDir dir;
     const fs::path root = dir.path() / "root";
-    pc::PrepareRoot(root);
+    pc::PrepareRoot(root, kvy::SuiteInstallation());
     const std::string out = FirstScreen(term, root);
     ASSERT_TRUE(Has(out, "Press any key to continue.")) << term;
     // The notice's screen is some 2,500 bytes where the terminal cannot erase in colour; a

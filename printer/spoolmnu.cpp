@@ -6,7 +6,7 @@
 #include "lib/kwutil5/boxes.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
-#include "pc/machine.h"
+#include "pc/access.h"
 #include "pc/runtime.h"
 
 namespace kvy {
@@ -48,7 +48,7 @@ pc::FarPtr At(const pc::FarPtr& base, size_t offset) {
 SpoolState& State() {
   SpoolState& s = spool.get();
   if (!s.ready) {
-    pc::FarPtr block = pc::CurrentMachine().AllocData(kNameBufferSize + kPacketSize);
+    pc::FarPtr block = pc::AllocData(kNameBufferSize + kPacketSize);
     s.buffer = block;
     s.packet = At(block, kNameBufferSize);
     s.ready = true;
@@ -75,7 +75,7 @@ bool CopyName(SpoolState& s, const std::string& text) {
   if (text.empty() || text.size() >= kNameBufferSize) return false;
   std::string bytes = text;
   bytes.push_back('\0');
-  pc::CurrentMachine().memory().WriteBytes(s.buffer.seg, s.buffer.off, bytes);
+  pc::PokeBytes(s.buffer.seg, s.buffer.off, bytes);
   return true;
 }
 
@@ -92,7 +92,7 @@ int16_t PrintInstalled() {
 int16_t PrintSubmitFile(const std::string& name) {
   SpoolState& s = State();
   if (!CopyName(s, name)) return 0;
-  pc::CurrentMachine().memory().WriteBytes(s.packet.seg, s.packet.off, PacketBytes(s.buffer));
+  pc::PokeBytes(s.packet.seg, s.packet.off, PacketBytes(s.buffer));
   return Carry(Call(0x01, &s.packet)) ? 0 : -1;
 }
 
@@ -120,8 +120,7 @@ int16_t PrintQueueNext(std::string& name) {
   SpoolState& s = State();
   if (name.size() >= kQueueEntrySize) name.assign(name.size(), ' ');
   if (!s.held || name.size() < kQueueEntrySize) return 0;
-  std::string entry =
-      pc::CurrentMachine().memory().ReadUntil(s.position.seg, s.position.off, '\0', kQueueEntrySize);
+  std::string entry = pc::PeekUntil(s.position.seg, s.position.off, '\0', kQueueEntrySize);
   if (entry.empty()) return 0;
   name.replace(0, entry.size(), entry);
   s.position.off = uint16_t(s.position.off + kQueueEntrySize);

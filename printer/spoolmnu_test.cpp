@@ -9,7 +9,6 @@
 #include <sstream>
 #include <vector>
 
-#include "pc/machine.h"
 #include "pc/spooler.h"
 #include "pc/testing/harness.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "lib/lowlevel/screen.h"
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

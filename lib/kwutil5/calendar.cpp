@@ -4,7 +4,7 @@
 
 #include "lib/kwutil5/boxes.h"
 #include "lib/kwutil5/dates.h"
-#include "pc/machine.h"
+#include "pc/access.h"
 #include "pc/runtime.h"
 
 namespace kvy {

@@ -4,7 +4,6 @@
 
 #include "pc/clock.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "lib/kwutil5/boxes.h"
+#include "pc/access.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "pc/access.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace kvy {
@@ -31,7 +31,7 @@ void PathCall(uint8_t function, const std::string& path, int& ok) {
     ok = 0;
     return;
   }
-  pc::FarPtr p = pc::CurrentMachine().StoreBytes(Upper(path));
+  pc::FarPtr p = pc::StoreBytes(Upper(path));
   pc::InterruptRegistersEx r;
   r.ax = function << 8;
   r.ds = p.seg;
@@ -42,14 +42,13 @@ void PathCall(uint8_t function, const std::string& path, int& ok) {
 // One find call with buffer as the transfer area. The program's own transfer area is put back
 // afterwards, so that a search never disturbs a file read that is going on.
 void Search(int function, const std::string* spec, std::string& buffer, int attr, int& err) {
-  pc::Machine& m = pc::CurrentMachine();
   pc::InterruptRegistersEx r;
   r.ax = 0x2F00;
   pc::CallInterruptX(kDos, r, r);
   const int saved_seg = r.es, saved_off = r.bx;
 
-  pc::FarPtr dta = m.AllocData(kFindBufferSize);
-  m.memory().WriteBytes(dta.seg, dta.off, buffer);
+  pc::FarPtr dta = pc::AllocData(kFindBufferSize);
+  pc::PokeBytes(dta.seg, dta.off, buffer);
   r = {};
   r.ax = 0x1A00;
   r.ds = dta.seg;
@@ -60,7 +59,7 @@ void Search(int function, const std::string* spec, std::string& buffer, int attr
   r.ax = function;
   r.cx = attr & 0xFFFF;
   if (spec) {
-    pc::FarPtr p = m.StoreBytes(*spec);
+    pc::FarPtr p = pc::StoreBytes(*spec);
     r.ds = p.seg;
     r.dx = p.off;
   }
@@ -71,7 +70,7 @@ void Search(int function, const std::string* spec, std::string& buffer, int attr
   r.ds = saved_seg;
   r.dx = saved_off;
   pc::CallInterruptX(kDos, r, r);
-  buffer = m.memory().ReadBytes(dta.seg, dta.off, kFindBufferSize);
+  buffer = pc::PeekBytes(dta.seg, dta.off, kFindBufferSize);
 }
 
 // A byte of a find result; a short buffer reads as zeros past its end.
@@ -209,9 +208,8 @@ void GetCurrentDir(std::string& path) {
     letter = char(std::toupper(uint8_t(path[0])));
     number = (uint8_t(letter) - 'A' + 1) & 0xFF;
   }
-  pc::Machine& m = pc::CurrentMachine();
-  pc::FarPtr buffer = m.AllocData(64);
-  m.memory().WriteBytes(buffer.seg, buffer.off, std::string(64, '\0'));
+  pc::FarPtr buffer = pc::AllocData(64);
+  pc::PokeBytes(buffer.seg, buffer.off, std::string(64, '\0'));
   pc::InterruptRegistersEx r;
   r.ax = 0x4700;
   r.dx = number;
@@ -221,7 +219,7 @@ void GetCurrentDir(std::string& path) {
     path.clear();
     return;
   }
-  path = std::string(1, letter) + ":\\" + m.memory().ReadUntil(buffer.seg, buffer.off, '\0', 64);
+  path = std::string(1, letter) + ":\\" + pc::PeekUntil(buffer.seg, buffer.off, '\0', 64);
 }
 
 void SelectDrive(const std::string& drive, int& ok) {
@@ -261,7 +259,7 @@ void GetDiskFree(std::string& drive, int& totalClusters, int& sectorsPerCluster,
 }
 
 void GetFileAttributes(const std::string& file, std::string& attr, int& ok) {
-  pc::FarPtr p = pc::CurrentMachine().StoreBytes(file);
+  pc::FarPtr p = pc::StoreBytes(file);
   pc::InterruptRegistersEx r;
   r.ax = 0x4300;
   r.ds = p.seg;
@@ -288,7 +286,7 @@ void SetFileAttributes(const std::string& file, const std::string& attr, int& ok
   if (Has(attr, 'H')) bits += kAttrHidden;
   if (Has(attr, 'S')) bits += kAttrSystem;
   if (Has(attr, 'A')) bits += kAttrArchive;
-  pc::FarPtr p = pc::CurrentMachine().StoreBytes(file);
+  pc::FarPtr p = pc::StoreBytes(file);
   pc::InterruptRegistersEx r;
   r.ax = 0x4301;
   r.cx = bits;

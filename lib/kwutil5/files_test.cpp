@@ -7,8 +7,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "pc/access.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 #include "pc/testing/harness.h"
 
 namespace kvy {
@@ -257,7 +257,7 @@ TEST(ReadDirectory, CountsEntriesBeyondTheTable) {
 TEST(FindFiles, InterleavedSearchesKeepTheirOwnPlaceAndTheTransferArea) {
   Drive drive;
   // The program's own transfer area must survive the searches.
-  pc::FarPtr own = pc::CurrentMachine().AllocData(128);
+  pc::FarPtr own = pc::AllocData(128);
   pc::InterruptRegistersEx r;
   r.ax = 0x1A00, r.ds = own.seg, r.dx = own.off;
   pc::CallInterruptX(0x21, r, r);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/access.h"
 #include "pc/bda.h"
-#include "pc/machine.h"
 
 namespace kvy {
 

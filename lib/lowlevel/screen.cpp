@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "pc/access.h"
 #include "pc/bda.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
 
 namespace kvy {
 
@@ -171,7 +171,7 @@ void BoxBeep() {
 }
 
 void BoxBell() {
-  const pc::FarPtr text = pc::CurrentMachine().StoreBytes("\x07$");
+  const pc::FarPtr text = pc::StoreBytes("\x07$");
   pc::InterruptRegistersEx r;
   r.ax = 0x0900;
   r.dx = text.off;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/dos.h"
 #include "pc/errors.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
@@ -23,16 +24,18 @@
 
 namespace pc {
 
-int RunProgram(int argc, char** argv, const char* name, void (*program)(), ProgramUse use) {
+int RunProgram(int argc, char** argv, const char* name, void (*program)(),
+               const Installation& installation, ProgramUse use) {
   std::filesystem::path root;
   MachineConfig config;
   std::unique_ptr<MachineLock> lock;
   try {
     root = MachineRootFromEnvironment();
-    PrepareRoot(root);
+    PrepareRoot(root, installation);
     lock = MachineLock::Take(root);
     config = LoadMachineConfig(root / "machine.conf");
-    CheckDrives(config, root, (root / "machine.conf").string(), MakeDriveC);
+    CheckDrives(config, root, (root / "machine.conf").string(),
+                [&](const std::filesystem::path& dir) { MakeDriveC(dir, installation); });
   } catch (const MachineBusy& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -67,6 +70,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(), Progr
     machine->set_lock(lock.get());
     machine->set_command_tail(tail);
     machine->set_program_name(name);
+    machine->dos().search_path = installation.search_path;
     MachineScope current(*machine);
     if (!plain) terminal.Start();
     try {

@@ -93,4 +93,6 @@ void Probe() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::RunProgram(argc, argv, "PROBE", Probe); }
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "PROBE", Probe, pc::Installation{});
+}

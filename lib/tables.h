@@ -3,10 +3,10 @@
 #pragma once
 #include <string>
 
-namespace pc {
+namespace kvy {
 
 std::string BoxTable();
 std::string AsciiTable();
 std::string KeyscanTable();
 
-}  // namespace pc
+}  // namespace kvy

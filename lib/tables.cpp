@@ -1,11 +1,11 @@
 // The charts' tables are plain text that the viewers show line by line: every line fits the
 // 76 columns of the viewer, and no control byte stands in them (a 1Ah would end the file).
-#include "pc/tables.h"
+#include "lib/tables.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace pc {
+namespace kvy {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string KeyscanTable() {
   return Join(lines);
 }
 
-}  // namespace pc
+}  // namespace kvy
