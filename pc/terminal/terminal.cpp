@@ -243,11 +243,16 @@ void TerminalFrontEnd::Arm() {
 
 void TerminalFrontEnd::Leave() {
   WriteRaw(ModesOff());
+  // With pair 0 standing for white on black, the library would blank the last row in the
+  // terminal's own colours on leaving, and the identification line of a screen left in sight
+  // would go with it.
+  if (pairs_.default_is_white_on_black()) use_default_colors();
   endwin();
   terminal_signals::Disarm();
 }
 
 void TerminalFrontEnd::Enter() {
+  if (pairs_.default_is_white_on_black()) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   refresh();  // the library puts back its modes and the alternate screen
   WriteRaw(ModesOn());
   Arm();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
@@ -152,8 +154,20 @@ TEST(TerminalEndToEnd, WithoutAnAlternateScreenTheLastScreenStaysAndTheMessageGo
   ASSERT_TRUE(s.WaitFor("KEYS 1E61", &screen)) << screen;
   s.SendKeys({"e"});
   ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
-  EXPECT_EQ(screen.find("PROBE READY"), 0u) << screen;
-  EXPECT_TRUE(Has(screen, "\nKEYS 1E61 1265\nDevice fault\nRESTORED 1\n")) << screen;
+  // The screen went up to make room below its last row, every row in its place.
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  auto row_of = [&](const std::string& text) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(text, 0) == 0) return int(i);
+    return -1;
+  };
+  const int keys = row_of("KEYS 1E61 1265");
+  ASSERT_GE(keys, 0) << screen;
+  EXPECT_EQ(row_of("PROBE LAST ROW"), keys + 19) << screen;
+  EXPECT_EQ(row_of("Device fault"), keys + 20) << screen;
+  EXPECT_EQ(row_of("RESTORED 1"), keys + 21) << screen;
 }
 
 }  // namespace
