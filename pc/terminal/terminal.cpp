@@ -69,6 +69,11 @@ std::string CursorToRow(int row) {
   return Given(cup) ? Padless(tiparm(cup, row, 0)) : "";
 }
 
+// The cursor to the start of `row`, or onto a new line below the last when `row` is past it.
+std::string CursorToRowOrBelow(int row) {
+  return row < LINES ? CursorToRow(row) : CursorToRow(LINES - 1) + "\r\n";
+}
+
 // Button-event tracking (presses, releases and drags) reported in the SGR form, which has no
 // limit on the column.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
@@ -144,7 +149,7 @@ std::string TerminalRefusal(const std::string& term, const std::optional<Termina
   if (!traits) return "The terminal type \"" + term + "\" is not known.";
   if (!traits->addresses_cursor || !traits->clears_screen)
     return "The terminal type \"" + term +
-           "\" cannot place the cursor and clear the screen, which this program needs.";
+           "\" cannot place the cursor or clear the screen; this program needs both.";
   return "";
 }
 
@@ -237,7 +242,7 @@ std::string TerminalFrontEnd::ModesOff() const {
 void TerminalFrontEnd::Arm() {
   std::string restore = ModesOff() + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
   // Without a screen of its own the program's stays; what a crash writes goes below it.
-  if (!traits_.alternate_screen) restore += CursorToRow(LINES - 1) + "\r\n";
+  if (!traits_.alternate_screen) restore += CursorToRowOrBelow(LINES);
   terminal_signals::Arm(restore, saved_modes_);
 }
 
@@ -288,7 +293,7 @@ void TerminalFrontEnd::Finish(Machine& m) {
   std::string after;
   if (too_small_) {
     // The message stays; the program's text follows below it.
-    after = CursorToRow(std::min(LINES - 1, 2)) + "\r\n";
+    after = CursorToRowOrBelow(too_small_rows_);
   } else {
     after = BelowScreen(m);
     kept_screen_ = true;
@@ -311,8 +316,7 @@ std::string TerminalFrontEnd::BelowScreen(Machine& m) const {
     }
   if (below == 0) return Capability("clear");
   below = std::max(below, v.cursor_row() + (v.cursor_col() > 0 ? 1 : 0));
-  if (below < LINES) return CursorToRow(below);
-  return CursorToRow(LINES - 1) + "\r\n";
+  return CursorToRowOrBelow(below);
 }
 
 void TerminalFrontEnd::Suspend(Machine& m) {
@@ -536,6 +540,7 @@ void TerminalFrontEnd::ShowTooSmall(int rows) {
   for (const std::string& text : {TooSmallMessage(rows), std::string(kTooSmallHint)})
     for (const std::string& line : Wrapped(text, COLS))
       if (row < LINES) mvaddnstr(row++, 0, line.c_str(), std::min(int(line.size()), COLS));
+  too_small_rows_ = row;
   if (curs_visibility_ != 0) curs_set(0), curs_visibility_ = 0;
   refresh();
 }
@@ -559,6 +564,7 @@ void TerminalFrontEnd::Render(Machine& m) {
   }
   if (too_small_) {
     too_small_ = false;
+    leave_asked_ = false;
     force_ = true;
   }
   if (force_) {

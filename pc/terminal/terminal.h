@@ -138,6 +138,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   bool force_ = true;
   bool too_small_ = false;
+  int too_small_rows_ = 0;  // the rows the message takes
   int drawn_rows_ = 0;
   uint64_t drawn_generation_ = ~uint64_t(0);
   CursorState drawn_cursor_;

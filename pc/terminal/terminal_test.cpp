@@ -17,7 +17,7 @@ TEST(TerminalRefusal, ATerminalThatCannotPlaceTheCursorOrClearIsRefused) {
     std::optional<TerminalTraits> traits;
     std::string refusal;
   };
-  const std::string cannot = "The terminal type \"t\" cannot place the cursor and clear the screen, which this program needs.";
+  const std::string cannot = "The terminal type \"t\" cannot place the cursor or clear the screen; this program needs both.";
   const Case cases[] = {
       {"unknown", std::nullopt, "The terminal type \"t\" is not known."},
       {"neither", TerminalTraits{}, cannot},
