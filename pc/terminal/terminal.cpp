@@ -214,8 +214,8 @@ void TerminalFrontEnd::Start() {
     start_color();
     // Every cell is drawn in a colour pair of its own; the terminal's own colours are for the
     // clear, which a terminal that cannot erase in a colour then does in a few bytes instead
-    // of a screen of blanks. A terminal with a pair too few for that (8 colours, 64 pairs)
-    // needs its pair 0 for white on black.
+    // of a screen of blanks. A terminal whose pairs are too few for that (8 colours and 64
+    // pairs) gives its pair 0 to white on black instead.
     pairs_ = ColourPairs(COLORS, COLOR_PAIRS);
     if (pairs_.default_is_white_on_black()) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     else use_default_colors();

@@ -72,7 +72,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   // Takes the terminal: raw input, the alternate screen, mouse reporting, and the question
   // whether the terminal speaks the kitty keyboard protocol. Throws std::runtime_error when
-  // there is no terminal or its type is unknown.
+  // there is no terminal, or its type is unknown or refused (TerminalRefusal).
   void Start();
   bool started() const { return started_; }
 
