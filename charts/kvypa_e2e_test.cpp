@@ -50,4 +50,36 @@ TEST(KvypaEndToEnd, ColorChartAsciiChartAndExitToDos) {
 #endif
 }
 
+// The Linux console has no screen of its own for a program: after Exit To DOS the terminal is
+// as cleared as the program's screen, and after Exit To Main Menu its message has a line of its
+// own.
+TEST(KvypaEndToEnd, ExitsInATerminalWithoutAnAlternateScreen) {
+#ifndef KVYPA_PROGRAM
+  GTEST_SKIP() << "kvypa is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* item;
+    std::string pane;
+  } kExits[] = {
+      {"d", "RESTORED 0\n"},
+      {"m", "File not found\nRESTORED 1\n"},
+  };
+  for (const auto& exit : kExits) {
+    pc::testing::TempDir dir;
+    TmuxSession s("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPA_PROGRAM) +
+                      "; echo \"RESTORED $?\"",
+                  80, 25, "linux");
+    std::string screen;
+    ASSERT_TRUE(s.WaitFor("Version 3.10", &screen)) << screen;
+    s.SendKeys({"M-x"});
+    ASSERT_TRUE(s.WaitFor("Exit To Main Menu", &screen)) << screen;
+    s.SendKeys({exit.item});
+    ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << screen;
+    // Every other row of the pane is empty.
+    EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 2), exit.pane) << exit.item << "\n" << screen;
+  }
+#endif
+}
+
 }  // namespace

@@ -89,6 +89,9 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     replaced = r;
   } catch (const TerminalSignal& s) {
     signal_number = s.signal;
+  } catch (const TerminalLeft& e) {
+    message = e.message;
+    status = 1;
   } catch (const ConfigError& e) {
     message = e.what();
     status = 2;
@@ -96,10 +99,11 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     message = e.what();
     status = 1;
   }
-  terminal.Shutdown();
+  if (machine) terminal.Finish(*machine);
+  else terminal.Shutdown();
   if (machine) machine->set_frontend(nullptr);
   // Output that went nowhere is a failure, not a success: `park > /dev/full` says so.
-  if (leave_text && machine && !LeaveScreenText(*machine) && status == 0) {
+  if (leave_text && machine && !terminal.keeps_screen() && !LeaveScreenText(*machine) && status == 0) {
     message = std::string("The program's output could not be written: ") + std::strerror(errno);
     status = 1;
   }

@@ -39,6 +39,9 @@ void Probe() {
     pc::Poke(0xB800, uint16_t(160 + 2 * i), glyphs[i]);
     pc::Poke(0xB800, uint16_t(161 + 2 * i), 0x1E);
   }
+  // The last row is the one a terminal is most apt to lose when the program ends.
+  const std::string last_row = "PROBE LAST ROW";
+  for (size_t i = 0; i < last_row.size(); ++i) pc::Poke(0xB800, uint16_t(24 * 160 + 2 * i), uint8_t(last_row[i]));
   pc::InterruptRegisters r, out;
   r.ax = 0;
   pc::CallInterrupt(0x33, r, out);

@@ -17,7 +17,6 @@
 
 #include "pc/bda.h"
 #include "pc/machine.h"
-#include "pc/terminal/cell_look.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/signals.h"
 
@@ -43,10 +42,36 @@ void WriteRaw(const std::string& bytes) {
   }
 }
 
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
+bool Given(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
+
+// A capability's bytes as the terminal takes them: the description's padding marks ("$<5>")
+// are delays for the slow terminals of the past, not text.
+std::string Padless(const char* s) {
+  std::string out;
+  if (!Given(s)) return out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      if (const char* end = std::strchr(p, '>')) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+std::string Capability(const char* name) { return Padless(tigetstr(name)); }
+
+// The cursor to the start of `row` (0-based).
+std::string CursorToRow(int row) {
+  char* cup = tigetstr("cup");
+  return Given(cup) ? Padless(tiparm(cup, row, 0)) : "";
+}
+
+// The cursor to the start of `row`, or onto a new line below the last when `row` is past it.
+std::string CursorToRowOrBelow(int row) {
+  return row < LINES ? CursorToRow(row) : CursorToRow(LINES - 1) + "\r\n";
 }
 
 // Button-event tracking (presses, releases and drags) reported in the SGR form, which has no
@@ -62,9 +87,27 @@ constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kKittyQuery = "\x1b[?u\x1b[c";
 constexpr const char* kCursorShapeDefault = "\x1b[0 q";
 
-// BIOS colour order (blue is 1, red is 4) to the terminal's ANSI order (red is 1, blue is 4).
-constexpr short kAnsiOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr const char* kTooSmallHint = "Make the window larger to go on, or press Ctrl+C to leave.";
+
+// The words of `text` in lines of at most `width` characters.
+std::vector<std::string> Wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 }  // namespace
 
@@ -102,6 +145,37 @@ bool LeaveScreenText(Machine& m, bool from_top) {
   return std::fflush(stdout) == 0 && written;
 }
 
+std::string TerminalRefusal(const std::string& term, const std::optional<TerminalTraits>& traits) {
+  if (!traits) return "The terminal type \"" + term + "\" is not known.";
+  if (!traits->addresses_cursor || !traits->clears_screen)
+    return "The terminal type \"" + term +
+           "\" cannot place the cursor or clear the screen; this program needs both.";
+  return "";
+}
+
+std::string TooSmallMessage(int rows) {
+  return "The terminal is too small: this program needs 80 columns and " + std::to_string(rows) +
+         " rows.";
+}
+
+TooSmallAnswer WhileTooSmall(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::Key:
+      switch (e.ascii) {
+        case 0x03:
+        case 0x1B:
+        case 'q':
+        case 'Q': return TooSmallAnswer::Leave;
+        default: return TooSmallAnswer::Drop;
+      }
+    case InputEvent::Kind::AltTap:
+    case InputEvent::Kind::MousePress: return TooSmallAnswer::Drop;
+    // A release of what was held before still reaches the program, so nothing stays held.
+    case InputEvent::Kind::Modifier: return e.down ? TooSmallAnswer::Drop : TooSmallAnswer::Pass;
+    default: return TooSmallAnswer::Pass;
+  }
+}
+
 TerminalFrontEnd::~TerminalFrontEnd() { Shutdown(); }
 
 void TerminalFrontEnd::Start() {
@@ -114,14 +188,19 @@ void TerminalFrontEnd::Start() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
+  const char* env_term = std::getenv("TERM");
+  const std::string term = env_term ? env_term : "";
+  std::optional<TerminalTraits> traits = ReadTerminalTraits(term);
+  if (std::string refusal = TerminalRefusal(term, traits); !refusal.empty())
+    throw std::runtime_error(refusal);
+  traits_ = *traits;
+
   // Ours first, so that the curses library installs none of its own.
   terminal_signals::Install();
-  const char* term = std::getenv("TERM");
-  screen_ = term && *term ? newterm(nullptr, stdout, stdin) : nullptr;
+  screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
     terminal_signals::Uninstall();
-    throw std::runtime_error(std::string("The terminal type \"") + (term ? term : "") +
-                             "\" is not known.");
+    throw std::runtime_error(TerminalRefusal(term, std::nullopt));
   }
   set_term(screen_);
   raw();
@@ -135,10 +214,11 @@ void TerminalFrontEnd::Start() {
     start_color();
     // Every cell is drawn in a colour pair of its own; the terminal's own colours are for the
     // clear, which a terminal that cannot erase in a colour then does in a few bytes instead
-    // of a screen of blanks.
-    use_default_colors();
-    colors_ = COLORS;
-    color_pairs_ = COLOR_PAIRS;
+    // of a screen of blanks. A terminal whose pairs are too few for that (8 colours and 64
+    // pairs) gives its pair 0 to white on black instead.
+    pairs_ = ColourPairs(COLORS, COLOR_PAIRS);
+    if (pairs_.default_is_white_on_black()) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    else use_default_colors();
   }
   terminal_blinks_ = (termattrs() & A_BLINK) != 0;
   started_ = true;
@@ -161,16 +241,23 @@ std::string TerminalFrontEnd::ModesOff() const {
 
 void TerminalFrontEnd::Arm() {
   std::string restore = ModesOff() + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  // Without a screen of its own the program's stays; what a crash writes goes below it.
+  if (!traits_.alternate_screen) restore += CursorToRowOrBelow(LINES);
   terminal_signals::Arm(restore, saved_modes_);
 }
 
 void TerminalFrontEnd::Leave() {
   WriteRaw(ModesOff());
+  // With pair 0 standing for white on black, the library would blank the last row in the
+  // terminal's own colours on leaving, and the identification line of a screen left in sight
+  // would go with it.
+  if (pairs_.default_is_white_on_black()) use_default_colors();
   endwin();
   terminal_signals::Disarm();
 }
 
 void TerminalFrontEnd::Enter() {
+  if (pairs_.default_is_white_on_black()) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   refresh();  // the library puts back its modes and the alternate screen
   WriteRaw(ModesOn());
   Arm();
@@ -193,6 +280,43 @@ void TerminalFrontEnd::Shutdown() {
   terminal_signals::Disarm();
   terminal_signals::SetChildHasTerminal(false);
   terminal_signals::Uninstall();
+}
+
+void TerminalFrontEnd::Finish(Machine& m) {
+  kept_screen_ = false;
+  if (!started_ || suspended_ || traits_.alternate_screen) {
+    Shutdown();
+    return;
+  }
+  // The last screen in full, however soon after the previous picture it came.
+  if (Dirty(m)) Render(m);
+  std::string after;
+  if (too_small_) {
+    // The message stays; the program's text follows below it.
+    after = CursorToRowOrBelow(too_small_rows_);
+  } else {
+    after = BelowScreen(m);
+    kept_screen_ = true;
+  }
+  Shutdown();
+  WriteRaw(after);
+}
+
+// Where the terminal's cursor goes when the program has ended: a screen the program cleared is
+// cleared on the terminal too, in the terminal's own colours; otherwise the cursor goes to the
+// line below the last one with anything on it (and below the program's own cursor), the
+// terminal scrolling up when that is past its last line.
+std::string TerminalFrontEnd::BelowScreen(Machine& m) const {
+  Video& v = m.video();
+  int below = 0;
+  for (int r = 0; r < v.rows(); ++r)
+    for (int c = 0; c < 80; ++c) {
+      uint8_t ch = v.CharAt(r, c);
+      if (ch != 0x00 && ch != 0x20 && ch != 0xFF) below = r + 1;
+    }
+  if (below == 0) return Capability("clear");
+  below = std::max(below, v.cursor_row() + (v.cursor_col() > 0 ? 1 : 0));
+  return CursorToRowOrBelow(below);
 }
 
 void TerminalFrontEnd::Suspend(Machine& m) {
@@ -250,7 +374,10 @@ void TerminalFrontEnd::HandleNotes() {
     clearok(curscr, TRUE);
     force_ = true;
   }
-  if (terminal_signals::TakeResize()) UpdateSize();
+  if (terminal_signals::TakeResize()) {
+    UpdateSize();
+    if (!traits_.alternate_screen) Arm();  // its last line has moved
+  }
 }
 
 void TerminalFrontEnd::ReadInput(int64_t timeout_micros) {
@@ -274,6 +401,10 @@ void TerminalFrontEnd::ReadInput(int64_t timeout_micros) {
   }
   decoder_.Tick(NowMicros());
   for (const InputEvent& e : decoder_.Take()) Route(e);
+  if (leave_asked_ && !terminating_) {
+    terminating_ = true;
+    throw TerminalLeft{TooSmallMessage(drawn_rows_)};
+  }
 }
 
 // A program that ends (or hands the terminal to another) soon after it started may do so before
@@ -316,7 +447,16 @@ void TerminalFrontEnd::Route(const InputEvent& e) {
       kitty_decided_ = true;
       answered_ = true;
       return;
-    default: feed_.Push(e); return;
+    default:
+      if (too_small_) {
+        switch (WhileTooSmall(e)) {
+          case TooSmallAnswer::Leave: leave_asked_ = true; return;
+          case TooSmallAnswer::Drop: return;
+          case TooSmallAnswer::Pass: break;
+        }
+      }
+      feed_.Push(e);
+      return;
   }
 }
 
@@ -395,10 +535,12 @@ bool TerminalFrontEnd::Dirty(Machine& m) const {
 
 void TerminalFrontEnd::ShowTooSmall(int rows) {
   erase();
-  std::string msg = "The terminal is too small: this program needs 80 columns and " +
-                    std::to_string(rows) + " rows.";
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, msg.c_str(), int(msg.size()));
+  int row = 0;
+  for (const std::string& text : {TooSmallMessage(rows), std::string(kTooSmallHint)})
+    for (const std::string& line : Wrapped(text, COLS))
+      if (row < LINES) mvaddnstr(row++, 0, line.c_str(), std::min(int(line.size()), COLS));
+  too_small_rows_ = row;
   if (curs_visibility_ != 0) curs_set(0), curs_visibility_ = 0;
   refresh();
 }
@@ -422,6 +564,7 @@ void TerminalFrontEnd::Render(Machine& m) {
   }
   if (too_small_) {
     too_small_ = false;
+    leave_asked_ = false;
     force_ = true;
   }
   if (force_) {
@@ -475,34 +618,14 @@ void TerminalFrontEnd::Render(Machine& m) {
   force_ = false;
 }
 
-short TerminalFrontEnd::PairFor(int foreground, int background, unsigned& attrs) {
-  int fg, bg;
-  if (colors_ >= 16) {
-    fg = kAnsiOf[foreground & 7] + (foreground & 8);
-    bg = kAnsiOf[background & 7] + (background & 8);
-  } else if (colors_ >= 8) {
-    // Eight colours: the bright foregrounds become bold, the bright backgrounds plain.
-    fg = kAnsiOf[foreground & 7];
-    bg = kAnsiOf[background & 7];
-    if (foreground & 8) attrs |= A_BOLD;
-  } else {
-    if (background != 0 && (foreground & 7) == 0) attrs |= A_REVERSE;
-    if (foreground & 8) attrs |= A_BOLD;
-    return 0;
-  }
-  short& pair = pairs_[size_t(fg * 16 + bg)];
-  if (pair == 0) {
-    if (next_pair_ >= color_pairs_ || next_pair_ >= 0x7FFF) return 0;
-    if (init_pair(next_pair_, short(fg), short(bg)) != OK) return 0;
-    pair = next_pair_++;
-  }
-  return pair;
-}
-
 void TerminalFrontEnd::DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool monochrome) {
   CellLook look = LookOf(ch, attr, monochrome, terminal_blinks_);
+  ColourPairs::Choice colour = pairs_.For(look.foreground, look.background);
+  if (colour.fresh) init_pair(colour.pair, short(colour.foreground), short(colour.background));
+  const short pair = colour.pair;
   unsigned attrs = A_NORMAL;
-  short pair = PairFor(look.foreground, look.background, attrs);
+  if (colour.bold) attrs |= A_BOLD;
+  if (colour.reverse) attrs |= A_REVERSE;
   if (look.blink) attrs |= A_BLINK;
   if (look.underline) attrs |= A_UNDERLINE;
   wchar_t text[2] = {wchar_t(look.glyph), L'\0'};

@@ -3,12 +3,13 @@
 #pragma once
 #include <termios.h>
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/frontend.h"
+#include "pc/terminal/cell_look.h"
 #include "pc/terminal/decoder.h"
 #include "pc/terminal/input_feed.h"
 
@@ -22,6 +23,38 @@ namespace pc {
 struct TerminalSignal {
   int signal = 0;
 };
+
+// Thrown from a poll when the user leaves a terminal too small for the program; the entry gives
+// the terminal back and ends the program with the message and status 1.
+struct TerminalLeft {
+  std::string message;
+};
+
+// What the front end needs of a terminal type's description.
+struct TerminalTraits {
+  bool addresses_cursor = false;  // can put the cursor on any cell
+  bool clears_screen = false;
+  bool alternate_screen = false;  // a screen of its own for the program, gone again at the end
+  int colors = 0, pairs = 0;
+};
+
+// The description of the terminal type `term` in the terminfo database; nothing when the type
+// is not known.
+std::optional<TerminalTraits> ReadTerminalTraits(const std::string& term);
+
+// Why the programs cannot run in a terminal of type `term` with that description, or "" when
+// they can: they place every cell, so a terminal that cannot move its cursor or clear would
+// show nothing of what they draw while the keys act unseen.
+std::string TerminalRefusal(const std::string& term, const std::optional<TerminalTraits>& traits);
+
+// The first line of what a terminal too small for a screen of `rows` rows shows; the program
+// ends with it when the user leaves there.
+std::string TooSmallMessage(int rows);
+
+// What an event does while the terminal is too small for the program's screen: nothing the
+// program would act on unseen reaches it; Ctrl+C, Esc or q leave.
+enum class TooSmallAnswer { Pass, Drop, Leave };
+TooSmallAnswer WhileTooSmall(const InputEvent& e);
 
 class TerminalFrontEnd : public FrontEnd {
  public:
@@ -39,7 +72,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   // Takes the terminal: raw input, the alternate screen, mouse reporting, and the question
   // whether the terminal speaks the kitty keyboard protocol. Throws std::runtime_error when
-  // there is no terminal or its type is unknown.
+  // there is no terminal, or its type is unknown or refused (TerminalRefusal).
   void Start();
   bool started() const { return started_; }
 
@@ -51,6 +84,13 @@ class TerminalFrontEnd : public FrontEnd {
   void Suspend(Machine& m) override;
   void Resume(Machine& m) override;
   void Shutdown() override;
+  // The end of the program: a terminal without an alternate screen keeps the program's last
+  // screen in sight (or is cleared when the program cleared it), with the cursor on the line
+  // below it, so that whatever is written after it starts on a line of its own.
+  void Finish(Machine& m);
+  // Whether the terminal still shows the program's last screen after Finish, so that its text
+  // needs no writing out again.
+  bool keeps_screen() const { return kept_screen_; }
 
  private:
   struct CursorState {
@@ -68,7 +108,7 @@ class TerminalFrontEnd : public FrontEnd {
   void Render(Machine& m);
   void ShowTooSmall(int rows);
   void DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool monochrome);
-  short PairFor(int foreground, int background, unsigned& attrs);
+  std::string BelowScreen(Machine& m) const;
   void UpdateSize();
   void Enter();
   void Leave();
@@ -90,14 +130,15 @@ class TerminalFrontEnd : public FrontEnd {
   bool answered_ = false;  // the device attributes, which end the terminal's answer, have come
   int64_t last_read_ = 0;
 
-  int colors_ = 0;
-  int color_pairs_ = 0;
+  TerminalTraits traits_;
+  ColourPairs pairs_{0, 0};
   bool terminal_blinks_ = false;
-  std::array<short, 256> pairs_{};
-  short next_pair_ = 1;
+  bool leave_asked_ = false;  // Ctrl+C, Esc or q while the terminal is too small
+  bool kept_screen_ = false;
 
   bool force_ = true;
   bool too_small_ = false;
+  int too_small_rows_ = 0;  // the rows the message takes
   int drawn_rows_ = 0;
   uint64_t drawn_generation_ = ~uint64_t(0);
   CursorState drawn_cursor_;

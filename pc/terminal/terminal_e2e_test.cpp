@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
@@ -121,8 +123,51 @@ TEST(TerminalEndToEnd, TooSmallTerminalSaysSoUntilItGrows) {
   std::string screen;
   ASSERT_TRUE(s.WaitFor("too small", &screen)) << screen;
   EXPECT_FALSE(Has(screen, "PROBE READY"));
+  EXPECT_TRUE(Has(screen, "larger to go on")) << "the message says what it waits for\n" << screen;
   s.Resize(80, 25);
   EXPECT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+}
+
+// A window one row short, as many terminals open: Ctrl+C leaves there, the terminal as it was
+// and the reason left in sight; the key typed before it reached nothing.
+TEST(TerminalEndToEnd, CtrlCLeavesATerminalOneRowShort) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s(ProbeCommand(dir), 80, 24);
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Ctrl+C to leave", &screen)) << screen;
+  s.SendKeys({"a", "C-c"});
+  ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "The terminal is too small: this program needs 80 columns and 25 rows.\nRESTORED 1"))
+      << screen;
+}
+
+// A terminal without a screen of its own for the program (the Linux console): the program's
+// last screen stays, and the message of a runtime error starts on the line below it.
+TEST(TerminalEndToEnd, WithoutAnAlternateScreenTheLastScreenStaysAndTheMessageGoesBelow) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  TmuxSession s(ProbeCommand(dir), 80, 25, "linux");
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitFor("KEYS 1E61", &screen)) << screen;
+  s.SendKeys({"e"});
+  ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
+  // The screen went up to make room below its last row, every row in its place.
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  auto row_of = [&](const std::string& text) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(text, 0) == 0) return int(i);
+    return -1;
+  };
+  const int keys = row_of("KEYS 1E61 1265");
+  ASSERT_GE(keys, 0) << screen;
+  EXPECT_EQ(row_of("PROBE LAST ROW"), keys + 19) << screen;
+  EXPECT_EQ(row_of("Device fault"), keys + 20) << screen;
+  EXPECT_EQ(row_of("RESTORED 1"), keys + 21) << screen;
 }
 
 }  // namespace

@@ -30,14 +30,16 @@ class TmuxSession {
   static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
   // Starts `command` (a shell command line) in a detached pane of columns × rows, with a
-  // terminal type every installation knows and UTF-8 characters. The pane stays after the
-  // command ends, so that its last screen can still be read.
-  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25) {
+  // terminal type every installation knows (or `term`, which tmux draws as best it can) and
+  // UTF-8 characters. The pane stays after the command ends, so that its last screen can
+  // still be read.
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25,
+                       const std::string& term = "screen-256color") {
     static int counter = 0;
     socket_ = "kvy-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     std::string cmd = Tmux() + " new-session -d -s t -x " + std::to_string(columns) + " -y " +
                       std::to_string(rows) + " " +
-                      ShellQuote("env TERM=screen-256color LC_ALL=C.UTF-8 sh -c " + ShellQuote(command) +
+                      ShellQuote("env TERM=" + term + " LC_ALL=C.UTF-8 sh -c " + ShellQuote(command) +
                                  "; exec sleep 3600") +
                       " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
