@@ -114,6 +114,14 @@ Usage Measure(pid_t pid) {
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.switches = std::atol(line.c_str() + 24);
+  // The scheduler's count in nanoseconds where the kernel keeps one, else the clock ticks of
+  // the process's user and system time.
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  long long nanos = -1;
+  if (sched >> nanos && nanos >= 0) {
+    u.cpu = double(nanos) / 1e9;
+    return u;
+  }
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string all((std::istreambuf_iterator<char>(stat)), {});
   // The fields after the command name, which is in parentheses and may hold blanks.
@@ -222,12 +230,12 @@ int main(int argc, char** argv) {
     ok = ok && a.ok && b.ok;
     our_wakeups.push_back(a.wakeups), our_cpu.push_back(a.cpu);
     peer_wakeups.push_back(b.wakeups), peer_cpu.push_back(b.cpu);
-    std::printf("run %d: kvyom %.1f wake-ups/s %.2f %% CPU, less %.1f wake-ups/s %.2f %% CPU\n",
+    std::printf("run %d: kvyom %.1f wake-ups/s %.3f %% CPU, less %.1f wake-ups/s %.3f %% CPU\n",
                 run + 1, a.wakeups, a.cpu, b.wakeups, b.cpu);
     std::fflush(stdout);
   }
-  std::printf("idle for %d s, median of %d: kvyom %.1f wake-ups/s, %.2f %% of a core; "
-              "less %.1f wake-ups/s, %.2f %% of a core (goal: kvyom at most 2 wake-ups/s)\n",
+  std::printf("idle for %d s, median of %d: kvyom %.1f wake-ups/s, %.3f %% of a core; "
+              "less %.1f wake-ups/s, %.3f %% of a core (goal: kvyom at most 2 wake-ups/s)\n",
               kSeconds, kRuns, Median(our_wakeups), Median(our_cpu), Median(peer_wakeups),
               Median(peer_cpu));
   if (!ok) {
