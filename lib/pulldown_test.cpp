@@ -324,8 +324,11 @@ TEST(PullDownMenu, FlashOfTheChosenItem) {
   ASSERT_EQ(CallMenu(t, tables, call).how, RunResult::How::Returned);
   EXPECT_EQ(call.item, 1);
   EXPECT_EQ(t.Attr(3, 2), 0x07);  // ends highlighted
-  // Six waits of one clock tick each.
-  EXPECT_GE(t.machine().NowMicros() - start, 6 * pc::kMicrosPerSecond * 10 / 182);
+  // Six waits for the next clock tick: the first ends at the first change of the count, so the
+  // flash is six ticks long to within one tick.
+  const int64_t tick = pc::kMicrosPerSecond * 10 / 182;
+  EXPECT_GT(t.machine().NowMicros() - start, 5 * tick);
+  EXPECT_LE(t.machine().NowMicros() - start, 6 * tick);
 }
 
 TEST(PullDownMenu, Mouse) {
@@ -455,7 +458,9 @@ TEST(WaitKeyOrClick, KeysClicksAndTimeOut) {
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_TRUE(t.machine().keyboard().Empty()) << c.name;
     if (c.timeout) {
-      EXPECT_GE(t.machine().NowMicros() - start, int64_t(18 * 1e6 / 18.2065)) << c.name;
+      // Eighteen changes of the tick count: the first comes within a tick.
+      EXPECT_GT(t.machine().NowMicros() - start, int64_t(17 * 1e6 / 18.2065)) << c.name;
+      EXPECT_LE(t.machine().NowMicros() - start, int64_t(18 * 1e6 / 18.2065)) << c.name;
     }
   }
   // Keys typed before the call are flushed first.

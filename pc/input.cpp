@@ -220,11 +220,13 @@ std::string LineInput(bool newline) { return ReadLineEcho(newline); }
 
 double Timer() {
   Machine& m = M();
+  m.NoteClockReading(Machine::ClockReading::Ticks);
   m.IdlePoll();
   return double(m.TicksSinceMidnight()) / kTicksPerSecond;
 }
 
 std::string DateText() {
+  M().NoteClockReading(Machine::ClockReading::Date);
   M().IdlePoll();
   DateTime d = M().Now();
   char buf[16];
@@ -233,6 +235,7 @@ std::string DateText() {
 }
 
 std::string TimeText() {
+  M().NoteClockReading(Machine::ClockReading::Seconds);
   M().IdlePoll();
   DateTime d = M().Now();
   char buf[16];
@@ -246,6 +249,7 @@ void Pause(double seconds) {
   int64_t length = int64_t(seconds * kMicrosPerSecond);
   while (m.NowMicros() - start < length) {
     if (!m.keyboard().Empty()) return;
+    m.NoteDeadline(start + length);
     m.IdlePoll();
   }
 }

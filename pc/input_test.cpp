@@ -103,16 +103,17 @@ TEST(TypedLine, KeysPastTheLongestLineChimeAndChangeNothing) {
 
 TEST(Pause, EndsAfterItsTimeOrEarlyOnAKeyThatStays) {
   TestMachine t;
-  double start = Timer();
+  // On the machine's own time: the timer counts whole ticks.
+  int64_t begin = t.machine().NowMicros();
   t.script().Wait(10);
   auto r = t.Run([] { Pause(2); });
   ASSERT_EQ(r.how, RunResult::How::Returned);
-  double took = Timer() - start;
+  double took = double(t.machine().NowMicros() - begin) / kMicrosPerSecond;
   EXPECT_GE(took, 2.0);
   EXPECT_LT(took, 2.2);
 
   t.script().events().clear();  // what is left of the long wait
-  start = Timer();
+  double start = Timer();
   t.script().Wait(0.5).Type("k");
   r = t.Run([] { Pause(3); });
   ASSERT_EQ(r.how, RunResult::How::Returned);

@@ -166,6 +166,13 @@ void Printers::Flush() {
   for (auto& [base, p] : adapters_) p->Flush();
 }
 
+int64_t Printers::WakeAt() const {
+  int64_t at = -1;
+  for (const auto& [base, p] : adapters_)
+    if (int64_t a = p->WakeAt(); a >= 0 && (at < 0 || a < at)) at = a;
+  return at;
+}
+
 void Printers::Drain() {
   for (auto& [base, p] : adapters_) p->Drain(ParallelPort::kEndWaitMicros);
 }

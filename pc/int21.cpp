@@ -627,6 +627,7 @@ void Dos::Interrupt21(Regs& r) {
     case 0x19: r.set_al(uint8_t(drives_.current_drive() - 'A')); break;
     case 0x1A: dta_ = {r.ds, r.dx}; break;
     case 0x2A: {
+      m_.NoteClockReading(Machine::ClockReading::Date);
       DateTime d = m_.Now();
       r.cx = uint16_t(d.year);
       r.set_dh(uint8_t(d.month));
@@ -647,6 +648,7 @@ void Dos::Interrupt21(Regs& r) {
       break;
     }
     case 0x2C: {
+      m_.NoteClockReading(Machine::ClockReading::Hundredths);
       DateTime d = m_.Now();
       r.set_ch(uint8_t(d.hour));
       r.set_cl(uint8_t(d.minute));

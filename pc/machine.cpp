@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "pc/bda.h"
@@ -104,6 +105,8 @@ uint8_t Machine::Peek(uint16_t seg, uint16_t off) {
   uint32_t lin = Memory::Linear(seg, off);
   if (lin >= kTicksLinear && lin < kTicksLinear + 5) {
     SyncTicks();
+    // The four bytes of the count change with every tick, the midnight flag once a day.
+    NoteClockReading(lin < kTicksLinear + 4 ? ClockReading::Ticks : ClockReading::Date);
     IdlePoll();
   } else if (lin == kFlagsLinear || lin == kFlagsLinear + 1) {
     IdlePoll();
@@ -153,6 +156,7 @@ void Machine::Interrupt(int number, Regs& r) {
         r.dx = uint16_t(t);
         r.set_al(memory_->Read8(0x400 + bda::kMidnight));
         memory_->Write8(0x400 + bda::kMidnight, 0);
+        NoteClockReading(ClockReading::Ticks);
         IdlePoll();
       }
       break;
@@ -203,6 +207,7 @@ void Machine::ReloadState() {
 }
 
 void Machine::IdlePoll() {
+  ++polls_;
   if (frontend_) frontend_->Pump(*this);
   if (++empty_polls_ >= kPollsBeforeWait) {
     empty_polls_ = 0;
@@ -218,7 +223,51 @@ void Machine::IdlePoll() {
       if (++bare_waits_ > 65536) throw ScriptExhausted{};
     }
     SyncTicks();
+    if (deadline_ >= 0 && NowMicros() >= deadline_) deadline_ = -1;
   }
+}
+
+namespace {
+int64_t FloorModDay(int64_t micros) {
+  int64_t r = micros % kMicrosPerDay;
+  return r < 0 ? r + kMicrosPerDay : r;
+}
+
+// Microseconds from this moment of the day to the next change of the tick count.
+int64_t ToNextTick(int64_t of_day) {
+  const int64_t next = int64_t(TicksFromMicrosOfDay(of_day)) + 1;
+  // The first moment whose count is `next`: ticks = micros * 1193182 / (65536 * 10^6), rounded down.
+  const int64_t per = int64_t(65536) * kMicrosPerSecond;
+  const int64_t at = (next * per + 1193182 - 1) / 1193182;
+  return std::min(at, kMicrosPerDay) - of_day;
+}
+}  // namespace
+
+int64_t Machine::WaitLimit() {
+  const int64_t now = NowMicros();
+  const int64_t of_day = FloorModDay(now);
+  int64_t limit = kMaxWaitMicros;
+  auto take = [&limit](int64_t micros) { limit = std::max<int64_t>(0, std::min(limit, micros)); };
+  for (size_t k = 0; k < size_t(ClockReading::kCount); ++k) {
+    const uint64_t at = read_at_poll_[k];
+    if (at == 0 || at + kPollsRemembered <= polls_) continue;
+    switch (ClockReading(k)) {
+      case ClockReading::Ticks: take(ToNextTick(of_day)); break;
+      case ClockReading::Hundredths: take(10000 - of_day % 10000); break;
+      case ClockReading::Seconds: take(kMicrosPerSecond - of_day % kMicrosPerSecond); break;
+      case ClockReading::Date: take(kMicrosPerDay - of_day); break;
+      case ClockReading::kCount: break;
+    }
+  }
+  if (deadline_ >= 0) take(deadline_ - now);
+  if (int64_t device = DeviceWakeAt(); device >= 0) take(device - clock_->LocalMicros());
+  return limit;
+}
+
+int64_t Machine::DeviceWakeAt() {
+  int64_t at = spooler_->WakeAt();
+  if (int64_t p = printers_->WakeAt(); p >= 0 && (at < 0 || p < at)) at = p;
+  return at;
 }
 
 void Machine::Idle(int64_t iterations) {

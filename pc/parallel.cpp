@@ -103,6 +103,10 @@ ParallelPort::~ParallelPort() {
   Reap(true, until);
 }
 
+int64_t ParallelPort::WakeAt() const {
+  return buffer_.empty() ? -1 : clock_.LocalMicros() + kHeldRetryMicros;
+}
+
 void ParallelPort::Drain(int64_t micros) {
   const int64_t until = HostMicros() + micros;
   while (!buffer_.empty() && Flush() && !buffer_.empty()) {

@@ -77,6 +77,11 @@ class ParallelPort {
   bool Stalled() const { return buffer_.size() >= kBufferBytes; }
   // Hands on what is held, waiting at most `micros` (host time) for a sink slow to take it.
   void Drain(int64_t micros);
+  // The moment (on the machine's clock) at which this printer needs the machine awake though
+  // the program only waits: bytes its sink has not taken yet are offered again after a short
+  // step. -1 for none.
+  int64_t WakeAt() const;
+  static constexpr int64_t kHeldRetryMicros = 40000;
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
   // The printer gave up on a sink that took nothing for the whole BIOS time-out.

@@ -42,6 +42,9 @@ class Printers {
   size_t PrintThrough(int unit, std::string_view bytes);
   // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
   void Flush();
+  // The earliest moment (clock time) at which an adapter needs the machine awake although the
+  // program only waits for input; -1 for none.
+  int64_t WakeAt() const;
   // The same, each waiting a while for a slow sink: before another program has the machine,
   // so that what this one printed comes first.
   void Drain();

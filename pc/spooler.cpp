@@ -273,4 +273,15 @@ void Spooler::Background() {
   if (changed) Save();
 }
 
+int64_t Spooler::WakeAt() const {
+  if (!resident_ || frozen_ || queue_.empty()) return -1;
+  const int64_t now = m_.clock().LocalMicros();
+  if (now < retry_at_) return retry_at_;
+  int64_t at = now + kPrintStepMicros;
+  // A slow printer is owed its next byte later than that.
+  if (cps_ > 0 && credit_ < kMicrosPerSecond)
+    at = std::max(at, now + (kMicrosPerSecond - credit_ + cps_ - 1) / cps_);
+  return at;
+}
+
 }  // namespace pc

@@ -20,6 +20,9 @@ class Spooler {
   void Interrupt2F(Regs& r);
   // Called as the machine's time goes on: prints queued files at a printer's pace.
   void Background();
+  // While a queue prints, the moment (clock time) at which Background has more to do, so that
+  // a waiting machine keeps the printer fed; -1 while nothing prints.
+  int64_t WakeAt() const;
   // Reads the queue again from the machine state, as another program may have left it.
   void Reload();
 
@@ -37,6 +40,8 @@ class Spooler {
   static constexpr uint16_t kImageSegment = 0x9000;
   static constexpr size_t kEntrySize = 64;
   static constexpr int64_t kRetryMicros = 1000000;
+  // The shortest step between two calls of a printing queue when the machine waits.
+  static constexpr int64_t kPrintStepMicros = 40000;
   // The most one call prints, so that the program stays quick while the queue prints.
   static constexpr int64_t kMaxBytesPerCall = 65536;
   // The error count function 04h reports fits DX.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/machine.h"
+
 namespace pc {
 
 namespace {
@@ -18,7 +20,7 @@ void Nap(int64_t micros) {
 
 }  // namespace
 
-void PlainFrontEnd::Wait(Machine&) { Nap(kWaitMicros); }
+void PlainFrontEnd::Wait(Machine& m) { Nap(m.WaitLimit()); }
 
 void PlainFrontEnd::Sleep(Machine&, int64_t micros) { Nap(std::min<int64_t>(micros, 1000000)); }
 

@@ -10,9 +10,8 @@ namespace pc {
 
 class PlainFrontEnd : public FrontEnd {
  public:
-  // No key will come; a program that waits for one anyway sleeps rather than spins.
-  static constexpr int64_t kWaitMicros = 40000;
-
+  // No key will come; a program that waits for one anyway sleeps, as long as the machine
+  // says nothing it reads will change.
   void Wait(Machine& m) override;
   void Sleep(Machine& m, int64_t micros) override;
 };

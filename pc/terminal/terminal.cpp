@@ -473,7 +473,9 @@ void TerminalFrontEnd::Wait(Machine& m) {
   if (!started_ || suspended_) return;
   HandleNotes();
   int64_t now = NowMicros();
-  int64_t until = now + kWaitMicros;
+  // As long as nothing the program reads can change: a key, a click, a resize or a signal ends
+  // the wait sooner.
+  int64_t until = now + m.WaitLimit();
   if (Dirty(m)) {
     if (now - last_render_ >= kFrameMicros) Render(m);
     else until = std::min(until, last_render_ + kFrameMicros);

@@ -114,13 +114,14 @@ void HeadlessFrontEnd::Pump(Machine& m) {
 void HeadlessFrontEnd::Wait(Machine& m) {
   ++waits_;
   auto& q = script_.events();
-  // Time passes one clock tick at a time, so that timed loops see every tick.
+  // While the user waits, time jumps as far as the machine may sleep: to the next change of
+  // what the program reads of the clock, so that timed loops see every tick they look for.
   constexpr int64_t kStep = kMicrosPerSecond * 10 / 182;
   if (q.empty()) throw ScriptExhausted{};
   Event& e = q.front();
   switch (e.kind) {
     case Event::Kind::Wait: {
-      int64_t step = e.micros < kStep ? e.micros : kStep;
+      int64_t step = std::min(e.micros, m.WaitLimit());
       m.clock().Advance(step);
       e.micros -= step;
       if (e.micros <= 0) q.pop_front();
