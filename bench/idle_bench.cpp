@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/installation.h"
 #include "pc/root.h"
 #include "pc/testing/harness.h"
 
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
   }
   pc::testing::TempDir dir;
   const fs::path root = dir.path() / "root";
-  pc::PrepareRoot(root);
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   const fs::path text = dir.path() / "idle.txt";
   {
     std::ofstream out(text);
