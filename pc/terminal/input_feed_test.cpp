@@ -101,14 +101,17 @@ TEST_F(InputFeedTest, ModifiersAndMouseReachTheHardwareInOrder) {
   EXPECT_EQ(m.mouse().pointer_col(), 79);
   EXPECT_EQ(m.mouse().pointer_row(), 24);
 
-  // The click is seen by one position call before its release counts.
-  Regs r;
-  r.ax = 3;
-  m.mouse().Interrupt33(r);
-  EXPECT_EQ(r.bx, 1);
-  r.ax = 3;
-  m.mouse().Interrupt33(r);
-  EXPECT_EQ(r.bx, 0);
+  // A click that came whole stays down for every position call of a short click's time.
+  auto buttons = [&] {
+    Regs r;
+    r.ax = 3;
+    m.mouse().Interrupt33(r);
+    return int(r.bx);
+  };
+  EXPECT_EQ(buttons(), 1);
+  EXPECT_EQ(buttons(), 1);
+  tm.clock().Advance(Mouse::kShortestClickMicros);
+  EXPECT_EQ(buttons(), 0);
 }
 
 // The terminal's input path without a terminal: bytes go through the decoder into the feed,
