@@ -167,6 +167,29 @@ TEST(InputFeedPaste, NothingPastedIsLost) {
   }
 }
 
+// What the terminal sends for characters in and beyond the code page, as a typed value gets it:
+// a character the code page cannot hold is refused, one it holds is typed.
+TEST(InputFeedPaste, CharactersBeyondTheCodePageAreNotTyped) {
+  const struct {
+    const char* name;
+    std::string bytes, value;
+  } cases[] = {
+      {"euro sign", "a\xe2\x82\xac" "b", "ab"},
+      {"emoji", "\xf0\x9f\x98\x80" "x", "x"},
+      {"alpha, E0h in the code page", "a\xce\xb1", "a\xe0"},
+      {"box line", "\xe2\x95\x90", "\xcd"},
+  };
+  for (const auto& c : cases) {
+    testing::TestMachine tm;
+    FeedFrontEnd fe(tm);
+    fe.Paste(c.bytes + "\r");
+    std::string value;
+    EXPECT_EQ(tm.Run([&] { value = pc::LineInput(true); }).how, testing::RunResult::How::Returned) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    EXPECT_EQ(tm.Row(1).substr(0, c.value.size()), c.value) << c.name;
+  }
+}
+
 // A program that does not read keys (a menu bar waiting for Alt) still gets Alt and the mouse
 // past a full buffer, and when it empties the buffer the keys waiting behind it go too.
 TEST_F(InputFeedTest, KeysWaitForRoomButNeitherAltNorTheMouseWaitsForThem) {
