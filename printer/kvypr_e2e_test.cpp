@@ -123,6 +123,49 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
 #endif
 }
 
+// The word the screen names ends the DOS shell in any case, in the shells the suite prepares,
+// after the user's own start-up file has run; nothing of the preparation stays behind.
+TEST(KvyprEndToEnd, ExitInAnyCaseLeavesTheDosShell) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* shell;
+    const char* word;
+  } cases[] = {{"/bin/sh", "EXIT"}, {"/bin/sh", "Exit"}, {"bash", "EXIT"}, {"bash", "eXiT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shell) + " " + c.word);
+    std::string shell = c.shell;
+    if (shell == "bash") {
+      if (std::system("command -v bash >/dev/null 2>&1") != 0) continue;
+      shell = "$(command -v bash)";
+    }
+    pc::testing::TempDir dir;
+    const fs::path home = dir.path() / "home", tmp = dir.path() / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    // The user's own start-up files: bash's in the home folder, a POSIX shell's named by ENV.
+    std::ofstream(home / ".bashrc") << "PS1='USER-RC> '\n";
+    std::ofstream(home / "shrc") << "PS1='USER-RC> '\n";
+    TmuxSession s("HOME=" + ShellQuote(home.string()) + " ENV=" + ShellQuote((home / "shrc").string()) +
+                  " TMPDIR=" + ShellQuote(tmp.string()) + " SHELL=" + shell +
+                  " KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPR_PROGRAM));
+    ASSERT_TRUE(s.started());
+    std::string screen;
+    ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
+    s.SendKeys({"a"});
+    ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+    s.SendKeys({"M-d"});
+    ASSERT_TRUE(s.WaitFor("USER-RC>", &screen)) << screen;
+    s.SendKeys({c.word, "Enter"});
+    ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+#endif
+}
+
 // Everything for a print at once, as a paste: the file's name, the one-key answer and the
 // header, far more keys than the BIOS buffer holds.
 TEST(KvyprEndToEnd, APasteLosesNoKeys) {
