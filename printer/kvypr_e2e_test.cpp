@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/terminal/tmux.h"
@@ -92,6 +93,17 @@ std::vector<std::string> Rows(const std::string& screen) {
   return rows;
 }
 
+// From the start through the notice and the DOS Shell title to the shell's prompt.
+::testing::AssertionResult OpenDosShell(TmuxSession& s, const std::string& prompt, std::string& screen) {
+  for (const auto& [wait_for, keys] : {std::pair<std::string, std::string>{"Press any key to continue.", "a"},
+                                       {"Print Spooler", "M-d"}}) {
+    if (!s.WaitFor(wait_for, &screen)) return ::testing::AssertionFailure() << screen;
+    s.SendKeys({keys});
+  }
+  if (!s.WaitFor(prompt, &screen)) return ::testing::AssertionFailure() << screen;
+  return ::testing::AssertionSuccess();
+}
+
 // The shell gets a cleared terminal: the message on row 2, the prompt right below it, none of
 // what the terminal showed before; the program's screen comes back after EXIT.
 TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
@@ -105,11 +117,7 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
                 "; echo \"EXIT $?\"");
   ASSERT_TRUE(s.started());
   std::string screen;
-  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
-  s.SendKeys({"a"});
-  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-  s.SendKeys({"M-d"});
-  ASSERT_TRUE(s.WaitFor("PROMPT>", &screen)) << screen;
+  ASSERT_TRUE(OpenDosShell(s, "PROMPT>", screen));
   const std::vector<std::string> rows = Rows(screen);
   ASSERT_GE(rows.size(), 3u) << screen;
   EXPECT_EQ(rows[0], "") << screen;
@@ -154,11 +162,7 @@ TEST(KvyprEndToEnd, ExitInAnyCaseLeavesTheDosShell) {
                   " KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPR_PROGRAM));
     ASSERT_TRUE(s.started());
     std::string screen;
-    ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
-    s.SendKeys({"a"});
-    ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-    s.SendKeys({"M-d"});
-    ASSERT_TRUE(s.WaitFor("USER-RC>", &screen)) << screen;
+    ASSERT_TRUE(OpenDosShell(s, "USER-RC>", screen));
     s.SendKeys({c.word, "Enter"});
     ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
     EXPECT_TRUE(fs::is_empty(tmp));
