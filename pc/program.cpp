@@ -168,15 +168,14 @@ class HostShell {
       const std::string restore =
           "if [ \"${KVY_SHELL_ZDOTDIR+set}\" = set ]; then ZDOTDIR=$KVY_SHELL_ZDOTDIR; else unset ZDOTDIR; fi\n"
           "unset KVY_SHELL_ZDOTDIR\n";
-      const std::string zshenv =
-          restore +
-          "if [ -f \"${ZDOTDIR:-$HOME}/.zshenv\" ]; then . \"${ZDOTDIR:-$HOME}/.zshenv\"; fi\n"
-          "if [ \"${ZDOTDIR+set}\" = set ]; then export KVY_SHELL_ZDOTDIR=$ZDOTDIR; fi\n"
-          "ZDOTDIR=" + Quoted(dir_.string()) + "\n";
-      const std::string zshrc =
-          restore + "if [ -f \"${ZDOTDIR:-$HOME}/.zshrc\" ]; then . \"${ZDOTDIR:-$HOME}/.zshrc\"; fi\n" +
-          ExitFunctions();
-      if (MakeDirectory() && Write(".zshenv", zshenv) && Write(".zshrc", zshrc)) {
+      if (MakeDirectory() &&
+          Write(".zshenv", restore +
+                               "if [ -f \"${ZDOTDIR:-$HOME}/.zshenv\" ]; then . \"${ZDOTDIR:-$HOME}/.zshenv\"; fi\n"
+                               "if [ \"${ZDOTDIR+set}\" = set ]; then export KVY_SHELL_ZDOTDIR=$ZDOTDIR; fi\n"
+                               "ZDOTDIR=" + Quoted(dir_.string()) + "\n") &&
+          Write(".zshrc", restore +
+                              "if [ -f \"${ZDOTDIR:-$HOME}/.zshrc\" ]; then . \"${ZDOTDIR:-$HOME}/.zshrc\"; fi\n" +
+                              ExitFunctions())) {
         Set("KVY_SHELL_ZDOTDIR", std::getenv("ZDOTDIR"));
         Set("ZDOTDIR", dir_.c_str());
       }

@@ -142,22 +142,28 @@ TEST(KvyprEndToEnd, ExitInAnyCaseLeavesTheDosShell) {
   const struct Case {
     const char* shell;
     const char* word;
-  } cases[] = {{"/bin/sh", "EXIT"}, {"/bin/sh", "Exit"}, {"bash", "EXIT"}, {"bash", "eXiT"}};
+    bool zdotdir;  // zsh's files in a folder of the user's own choice rather than the home folder
+  } cases[] = {{"/bin/sh", "EXIT", false}, {"/bin/sh", "Exit", false}, {"bash", "EXIT", false},
+               {"bash", "eXiT", false},    {"zsh", "EXIT", false},     {"zsh", "exIT", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.shell) + " " + c.word);
     std::string shell = c.shell;
-    if (shell == "bash") {
-      if (std::system("command -v bash >/dev/null 2>&1") != 0) continue;
-      shell = "$(command -v bash)";
+    if (shell[0] != '/') {
+      if (std::system(("command -v " + shell + " >/dev/null 2>&1").c_str()) != 0) continue;
+      shell = "$(command -v " + shell + ")";
     }
     pc::testing::TempDir dir;
     const fs::path home = dir.path() / "home", tmp = dir.path() / "tmp";
     fs::create_directories(home);
     fs::create_directories(tmp);
-    // The user's own start-up files: bash's in the home folder, a POSIX shell's named by ENV.
-    std::ofstream(home / ".bashrc") << "PS1='USER-RC> '\n";
-    std::ofstream(home / "shrc") << "PS1='USER-RC> '\n";
-    TmuxSession s("HOME=" + ShellQuote(home.string()) + " ENV=" + ShellQuote((home / "shrc").string()) +
+    // The user's own start-up files: bash's and zsh's in the home folder (zsh's in ZDOTDIR if
+    // set), a POSIX shell's named by ENV.
+    const fs::path zdot = home / "zsh";
+    fs::create_directories(zdot);
+    for (const char* rc : {".bashrc", "shrc"}) std::ofstream(home / rc) << "PS1='USER-RC> '\n";
+    std::ofstream(c.zdotdir ? zdot / ".zshrc" : home / ".zshrc") << "PS1='USER-RC> '\n";
+    const std::string zdotdir = c.zdotdir ? " ZDOTDIR=" + ShellQuote(zdot.string()) : "";
+    TmuxSession s("HOME=" + ShellQuote(home.string()) + zdotdir + " ENV=" + ShellQuote((home / "shrc").string()) +
                   " TMPDIR=" + ShellQuote(tmp.string()) + " SHELL=" + shell +
                   " KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPR_PROGRAM));
     ASSERT_TRUE(s.started());
