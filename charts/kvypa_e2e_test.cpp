@@ -1,6 +1,7 @@
 // kvypa for real in a terminal: the colour chart, the ASCII chart and Exit To DOS.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "pc/terminal/tmux.h"
@@ -79,6 +80,31 @@ TEST(KvypaEndToEnd, ExitsInATerminalWithoutAnAlternateScreen) {
     // Every other row of the pane is empty.
     EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 2), exit.pane) << exit.item << "\n" << screen;
   }
+#endif
+}
+
+// Every letter is a key the scan-code chart refuses with a chime of three clock ticks; a run of
+// them typed at once holds back the Esc typed after it no longer than a PC's keyboard buffer would.
+TEST(KvypaEndToEnd, EscAfterARunOfRefusedKeysClosesTheChartSoon) {
+#ifndef KVYPA_PROGRAM
+  GTEST_SKIP() << "kvypa is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  TmuxSession s("KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPA_PROGRAM));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Scan Code Chart", &screen)) << screen;
+  s.SendKeys({"M-s"});
+  ASSERT_TRUE(s.WaitFor("Keyboard scan codes", &screen)) << screen;
+
+  s.SendLiteral(std::string(300, 'q'));
+  const auto typed = std::chrono::steady_clock::now();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Keyboard scan codes") == std::string::npos; },
+                          &screen))
+      << screen;
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(3)) << screen;
 #endif
 }
 

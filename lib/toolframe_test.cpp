@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +16,8 @@
 #include "pc/keyboard.h"
 #include "pc/program.h"
 #include "pc/root.h"
+#include "pc/terminal/decoder.h"
+#include "pc/terminal/input_feed.h"
 #include "pc/testing/harness.h"
 
 namespace kvy {
@@ -236,6 +238,48 @@ TEST(ToolFrame, ClickOnTheBarOpensItEvenWithIM) {
     ASSERT_EQ(p.dispatched.size(), 1u) << c.tail;
     EXPECT_EQ(p.dispatched[0], c.dispatched) << c.tail;
   }
+}
+
+// The terminal's own input path: the bytes of a mouse report go through its decoder and its
+// feed, which hands the machine a press and a release that came in one read at once.
+class TerminalInput : public pc::FrontEnd {
+ public:
+  TerminalInput(TestMachine& t, std::string first_read) : t_(t), first_read_(std::move(first_read)) {
+    t.machine().set_frontend(this);
+  }
+  ~TerminalInput() override { t_.machine().set_frontend(&t_.frontend()); }
+
+  void Pump(pc::Machine& m) override {
+    feed_.Deliver(m, 0);
+    t_.frontend().Pump(m);
+  }
+  // The read comes at the program's first wait; after it the script goes on.
+  void Wait(pc::Machine& m) override {
+    if (first_read_.empty()) return t_.frontend().Wait(m);
+    pc::Decoder d;
+    d.Feed(std::exchange(first_read_, ""), 0);
+    for (const pc::InputEvent& e : d.Take()) feed_.Push(e);
+    feed_.Deliver(m, 0);
+  }
+
+ private:
+  TestMachine& t_;
+  std::string first_read_;
+  pc::InputFeed feed_;
+};
+
+TEST(ToolFrame, AClickOfNoLengthOnATitleOpensIt) {
+  TestMachine t;
+  // A press and a release on Beta with nothing between them.
+  TerminalInput input(t, "\x1b[<0;10;1M\x1b[<0;10;1m");
+  Probe p;
+  ToolFrame tool = TestTool(p);
+  // A moment later Enter chooses the first item of the drop-down the click opened.
+  t.script().Wait(0.5).Type("\r");
+  RunResult r = t.Run([&] { RunToolFrame(tool); });
+  EXPECT_EQ(r.how, RunResult::How::Returned);
+  EXPECT_EQ(p.dispatched, (std::vector<std::pair<int, int>>{{2, 1}}));
+  EXPECT_EQ(ErrorSounds(t), 0);
 }
 
 TEST(ToolFrame, CancelRunsNothingAndTheMenuCarriesOver) {

@@ -31,7 +31,8 @@ std::string ReadLineEcho(bool newline) {
     uint16_t w = kb.WaitWord();
     uint8_t ch = uint8_t(w);
     if (ch == '\r') break;
-    if (ch == 0 || ch == 0xE0) continue;  // cursor and function keys are not part of a line
+    // Cursor and function keys are not part of a line; E0h with no scan code is the character.
+    if (ch == 0 || (ch == 0xE0 && (w >> 8) != 0)) continue;
     if (ch == '\b' || ch == 0x1B) {
       // Backspace takes back one character, Esc the whole line.
       size_t n = ch == '\b' ? 1 : line.size();

@@ -160,5 +160,28 @@ TEST(Sound, TonesThroughTheTimerAreLoggedWithTheirLength) {
   EXPECT_EQ(t.Run([] { Sound(20, 1); }).message, "Illegal function call");
 }
 
+// A program that sounds for every key it refuses takes the keys typed ahead without waiting
+// for its tones, so that a run of such keys does not hold back the keys typed after it.
+TEST(Sound, TheProgramWaitsForAToneUnlessAKeyIsWaiting) {
+  const struct {
+    const char* name;
+    bool key_waiting;
+    int64_t waited;
+  } cases[] = {
+      {"no key", false, int64_t(3 * kMicrosPerSecond / kTicksPerSecond)},
+      {"a key typed ahead", true, 0},
+  };
+  for (const auto& c : cases) {
+    TestMachine t;
+    if (c.key_waiting) t.machine().keyboard().Press(0x1E, 'a');
+    const int64_t start = t.machine().NowMicros();
+    Sound(1000, 3);
+    EXPECT_NEAR(double(t.machine().NowMicros() - start), double(c.waited), 1.0) << c.name;
+    ASSERT_EQ(t.machine().speaker().log().size(), 1u) << c.name;
+    EXPECT_EQ(t.machine().speaker().log()[0].ticks, 3) << c.name;
+    EXPECT_EQ(Inkey(), c.key_waiting ? "a" : "") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -38,7 +38,7 @@ void Mouse::Release(int button) {
   if (button < 0 || button > 2) return;
   if (press_unseen_[button] || Waiting(button)) {
     // The press has not been seen by a position call yet: hold the release back, so that a
-    // program that polls the buttons sees every click.
+    // program that polls the buttons sees every click, and sees it held for a while.
     pending_.push_back({button, false});
     return;
   }
@@ -65,13 +65,23 @@ void Mouse::ApplyRelease(int button) {
   m_.Activity();
 }
 
+// A program often finds a button down in one place and acts on it in another that reads the
+// buttons again: a main loop sees the button down on the menu bar and calls the menu engine,
+// which reads the buttons and clears their counts, and waits for the release. A release that
+// came with its press therefore waits as long as a short click of a hand lasts, counted from
+// the first position call that saw the press.
+bool Mouse::PressStillShown(int button) {
+  return press_unseen_[button] || m_.clock().LocalMicros() - press_seen_at_[button] < kShortestClickMicros;
+}
+
 void Mouse::ApplyPending() {
   // Each button's events keep their order; a release stops its button's queue until a
-  // position call has seen the press before it, and a press until one has seen the release.
+  // position call has seen the press before it and the press has been shown long enough, and
+  // a press until a position call has seen the release.
   bool blocked[3] = {};
   for (auto it = pending_.begin(); it != pending_.end();) {
     const int b = it->button;
-    if (blocked[b] || (it->press ? release_unseen_[b] : press_unseen_[b])) {
+    if (blocked[b] || (it->press ? release_unseen_[b] : PressStillShown(b))) {
       blocked[b] = true;
       ++it;
       continue;
@@ -114,9 +124,15 @@ void Mouse::Interrupt33(Regs& r) {
         r.bx = uint16_t(buttons_);
         r.cx = uint16_t(x_);
         r.dx = uint16_t(y_);
-        for (bool& u : press_unseen_) u = false;
-        for (bool& u : release_unseen_) u = false;
-        if (pending_.empty()) m_.IdlePoll();
+        for (int b = 0; b < 3; ++b) {
+          if (press_unseen_[b]) press_seen_at_[b] = m_.clock().LocalMicros();
+          press_unseen_[b] = release_unseen_[b] = false;
+        }
+        // What this call let go of takes effect at once; while nothing can, the program waits
+        // as it polls, so that a held-back release comes in its time.
+        const size_t waiting = pending_.size();
+        ApplyPending();
+        if (pending_.size() == waiting) m_.IdlePoll();
         ApplyPending();
         break;
       }

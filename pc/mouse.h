@@ -17,6 +17,10 @@ struct MouseCallRecord {
 
 class Mouse {
  public:
+  // How long a press whose release came with it stays down after a position call first saw
+  // it: about as long as a short click of a hand.
+  static constexpr int64_t kShortestClickMicros = 100000;
+
   Mouse(Machine& m, bool installed);
 
   bool installed() const { return installed_; }
@@ -38,6 +42,7 @@ class Mouse {
 
  private:
   void ApplyPending();
+  bool PressStillShown(int button);
   bool Waiting(int button) const;
   void ApplyPress(int button);
   void ApplyRelease(int button);
@@ -50,14 +55,15 @@ class Mouse {
   int buttons_ = 0;
   int press_count_[3] = {}, release_count_[3] = {};
   int press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
-  // A release waits here until a function 3 call has seen the press it ends; a press that
-  // comes after a waiting release of its button waits behind it, until a function 3 call has
-  // seen that release too.
+  // A release waits here until a function 3 call has seen the press it ends and the press has
+  // lasted a short click; a press that comes after a waiting release of its button waits
+  // behind it, until a function 3 call has seen that release too.
   struct Pending {
     int button;
     bool press;
   };
   bool press_unseen_[3] = {};
+  int64_t press_seen_at_[3] = {};  // the clock's microseconds at the first call that saw it
   bool release_unseen_[3] = {};
   std::deque<Pending> pending_;
   std::vector<MouseCallRecord> log_;

@@ -44,20 +44,23 @@ TEST(MouseDriver, PositionsInPixelsAndCounters) {
   EXPECT_EQ(r.dx, 16);
   EXPECT_EQ(r.bx, 0);
   m.Press(0);
-  m.Release(0);  // held back until a position call has seen the press
+  m.Release(0);  // held back until a position call has seen the press, and a short click on
   EXPECT_EQ(MouseFn(3).bx, 1);
+  EXPECT_EQ(MouseFn(3).bx, 1);
+  t.clock().Advance(pc::Mouse::kShortestClickMicros);
   EXPECT_EQ(MouseFn(3).bx, 0);
   m.Press(1);
   m.Release(1);
   m.Press(0);
   EXPECT_EQ(MouseFn(3).bx, 3);
+  t.clock().Advance(pc::Mouse::kShortestClickMicros);
   r = MouseFn(5, 0);
   EXPECT_EQ(r.bx, 2);  // two presses of the left button
   EXPECT_EQ(MouseFn(5, 0).bx, 0);
   EXPECT_EQ(MouseFn(6, 0).bx, 1);
   EXPECT_EQ(MouseFn(6, 1).bx, 1);
   EXPECT_EQ(MouseFn(6, 1).bx, 0);
-  EXPECT_EQ(t.machine().mouse().log().size(), 9u);
+  EXPECT_EQ(t.machine().mouse().log().size(), 10u);
 }
 
 TEST(MouseDriver, ADoubleClickBeforeThePollIsSeenAsTwoClicks) {
@@ -67,9 +70,16 @@ TEST(MouseDriver, ADoubleClickBeforeThePollIsSeenAsTwoClicks) {
   m.Release(0);
   m.Press(0);
   m.Release(0);
-  std::vector<int> seen;
-  for (int i = 0; i < 5; ++i) seen.push_back(MouseFn(3).bx);
-  EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 0, 0}));
+  // The program polls once each time a short click lasts.
+  auto poll = [&] {
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+      seen.push_back(MouseFn(3).bx);
+      t.clock().Advance(pc::Mouse::kShortestClickMicros);
+    }
+    return seen;
+  };
+  EXPECT_EQ(poll(), (std::vector<int>{1, 0, 1, 0}));
   EXPECT_EQ(MouseFn(5, 0).bx, 2);
   EXPECT_EQ(MouseFn(6, 0).bx, 2);
   // A click of another button goes its own way meanwhile.
@@ -77,9 +87,7 @@ TEST(MouseDriver, ADoubleClickBeforeThePollIsSeenAsTwoClicks) {
   m.Release(0);
   m.Press(1);
   m.Press(0);
-  EXPECT_EQ(MouseFn(3).bx, 3);
-  EXPECT_EQ(MouseFn(3).bx, 2);
-  EXPECT_EQ(MouseFn(3).bx, 3);
+  EXPECT_EQ(poll(), (std::vector<int>{3, 2, 3, 3}));
 }
 
 TEST(MouseDriver, WithoutADriverEveryCallIsHarmless) {

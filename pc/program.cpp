@@ -2,15 +2,19 @@
 // takes the line apart itself and starts the program's host executable directly.
 #include "pc/program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "pc/dos.h"
 #include "pc/errors.h"
@@ -154,6 +158,123 @@ std::optional<fs::path> FindProgram(Dos& dos, const std::string& name) {
   return std::nullopt;
 }
 
+// The programs say "Type EXIT to reenter": the host shell of the DOS shell is started so that
+// EXIT in any case ends it as exit does, the way DOS's command interpreter takes it. The user's
+// own start-up files run as they always do and are left as they are: the words come from a
+// start-up file of our own that runs the user's first, kept in a private directory of its own
+// for as long as the shell runs. A shell of another kind starts as it is.
+class HostShell {
+ public:
+  explicit HostShell(fs::path shell) : program_(std::move(shell)) {
+    const std::string name = program_.filename().string();
+    if (name == "bash") {
+      if (Write(".bashrc", "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n" + ExitFunctions()))
+        args_ = {"--rcfile", (dir_ / ".bashrc").string()};
+    } else if (name == "zsh") {
+      // zsh finds its start-up files through ZDOTDIR: ours hand it back to the user's before
+      // each of the user's files runs.
+      const std::string restore =
+          "if [ \"${KVY_SHELL_ZDOTDIR+set}\" = set ]; then ZDOTDIR=$KVY_SHELL_ZDOTDIR; else unset ZDOTDIR; fi\n"
+          "unset KVY_SHELL_ZDOTDIR\n";
+      if (MakeDirectory() &&
+          Write(".zshenv", restore +
+                               "if [ -f \"${ZDOTDIR:-$HOME}/.zshenv\" ]; then . \"${ZDOTDIR:-$HOME}/.zshenv\"; fi\n"
+                               "if [ \"${ZDOTDIR+set}\" = set ]; then export KVY_SHELL_ZDOTDIR=$ZDOTDIR; fi\n"
+                               "ZDOTDIR=" + Quoted(dir_.string()) + "\n") &&
+          Write(".zshrc", restore +
+                              "if [ -f \"${ZDOTDIR:-$HOME}/.zshrc\" ]; then . \"${ZDOTDIR:-$HOME}/.zshrc\"; fi\n" +
+                              ExitFunctions())) {
+        Set("KVY_SHELL_ZDOTDIR", std::getenv("ZDOTDIR"));
+        Set("ZDOTDIR", dir_.c_str());
+      }
+    } else if (ReadsEnv(name)) {
+      // An interactive POSIX shell runs the file ENV names.
+      const std::string env =
+          "if [ \"${KVY_SHELL_ENV+set}\" = set ]; then ENV=$KVY_SHELL_ENV; else unset ENV; fi\n"
+          "unset KVY_SHELL_ENV\n"
+          "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n" +
+          ExitFunctions();
+      if (Write("env.sh", env)) {
+        Set("KVY_SHELL_ENV", std::getenv("ENV"));
+        Set("ENV", (dir_ / "env.sh").c_str());
+      }
+    }
+  }
+  ~HostShell() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+    if (!dir_.empty()) {
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+    }
+  }
+  HostShell(const HostShell&) = delete;
+  HostShell& operator=(const HostShell&) = delete;
+
+  const fs::path& program() const { return program_; }
+  const std::vector<std::string>& args() const { return args_; }
+
+ private:
+  static bool ReadsEnv(const std::string& name) {
+    for (const char* n : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "oksh", "posh", "yash"})
+      if (name == n) return true;
+    return false;
+  }
+
+  // A function for each way of writing the word but the one the shell knows already.
+  static std::string ExitFunctions() {
+    std::string out;
+    for (int upper = 1; upper < 16; ++upper) {
+      std::string word = "exit";
+      for (int i = 0; i < 4; ++i)
+        if (upper & (1 << i)) word[size_t(i)] = char(std::toupper(uint8_t(word[size_t(i)])));
+      out += word + "() { exit \"$@\"; }\n";
+    }
+    return out;
+  }
+
+  static std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+
+  // The directory is the user's alone, made afresh under a name no one can know beforehand.
+  bool MakeDirectory() {
+    if (!dir_.empty()) return true;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kvy-shell-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return false;
+    dir_ = pattern;
+    return true;
+  }
+
+  bool Write(const std::string& name, const std::string& text) {
+    if (!MakeDirectory()) return false;
+    const fs::path file = dir_ / name;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+  }
+
+  // Sets a variable for the shell to inherit; the suite's own environment is put back after.
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+
+  fs::path program_;
+  fs::path dir_;
+  std::vector<std::string> args_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 }  // namespace
 
 std::string ProgramEntryText(const fs::path& host_program) {
@@ -229,7 +350,8 @@ void Shell(const std::string& command_line) {
     const char* sh = std::getenv("SHELL");
     fs::path shell = sh && *sh ? fs::path(sh) : fs::path();
     if (!IsExecutableFile(shell)) shell = "/bin/sh";
-    RunHost(m, shell, {}, CurrentHostDir(dos));
+    const HostShell host_shell(shell);
+    RunHost(m, host_shell.program(), host_shell.args(), CurrentHostDir(dos));
     return;
   }
   std::optional<fs::path> host;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -140,15 +143,89 @@ TEST_F(ProgramTest, HostileCommandLinesNeverReachAHostShell) {
   }
 }
 
+// Sets an environment variable for a test and puts it back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST_F(ProgramTest, EmptyLineRunsTheUsersShell) {
-  for (const char* line : {"", "   ", "\r"}) {
-    starts_.clear();
-    t_->Run([&] { Shell(line); });
-    ASSERT_EQ(starts_.size(), 1u);
-    EXPECT_TRUE(starts_[0].args.empty());
-    const char* sh = std::getenv("SHELL");
-    if (!sh || !*sh || ::access(sh, X_OK) != 0) EXPECT_EQ(starts_[0].program, "/bin/sh");
-    else EXPECT_EQ(starts_[0].program, sh);
+  // No usable SHELL: the system's shell.
+  for (const char* shell : {static_cast<const char*>(nullptr), "", "/no/such/shell"}) {
+    ScopedVariable use("SHELL", shell);
+    for (const char* line : {"", "   ", "\r"}) {
+      starts_.clear();
+      t_->Run([&] { Shell(line); });
+      ASSERT_EQ(starts_.size(), 1u);
+      EXPECT_EQ(starts_[0].program, "/bin/sh");
+    }
+  }
+}
+
+// The shell reads a start-up file of ours that runs the user's own and then adds the word the
+// screen names, in any case; it lives in a directory of the user's alone while the shell runs.
+TEST_F(ProgramTest, TheUsersShellTakesExitInAnyCase) {
+  struct Seen {
+    std::vector<std::string> args;
+    std::string env, user_env, text;
+    fs::perms dir_perms = fs::perms::none;
+    fs::path dir;
+  };
+  const fs::path user_env = tmp_.path() / "shrc";
+  ScopedVariable env("ENV", user_env.c_str());
+  const struct Case {
+    const char* shell;
+    bool rcfile;         // bash: named on the command line; a POSIX shell: by ENV
+    const char* runs;    // what runs the user's own file first
+  } cases[] = {
+      {"/bin/sh", false, ". \"$ENV\""},
+      {"/bin/bash", true, ". ~/.bashrc"},
+  };
+  for (const Case& c : cases) {
+    if (::access(c.shell, X_OK) != 0) continue;
+    ScopedVariable shell("SHELL", c.shell);
+    Seen seen;
+    t_->machine().dos().set_start_hook([&](const fs::path& p, const std::vector<std::string>& a) {
+      EXPECT_EQ(p, c.shell);
+      seen.args = a;
+      if (const char* e = std::getenv("ENV")) seen.env = e;
+      if (const char* e = std::getenv("KVY_SHELL_ENV")) seen.user_env = e;
+      const fs::path file = c.rcfile ? (a.size() == 2 ? fs::path(a[1]) : fs::path()) : fs::path(seen.env);
+      seen.text = testing::ReadFile(file);
+      seen.dir = file.parent_path();
+      seen.dir_perms = fs::status(seen.dir).permissions();
+      return 0;
+    });
+    EXPECT_EQ(t_->Run([] { Shell(""); }).how, RunResult::How::Returned) << c.shell;
+    if (c.rcfile) {
+      ASSERT_EQ(seen.args.size(), 2u) << c.shell;
+      EXPECT_EQ(seen.args[0], "--rcfile") << c.shell;
+      EXPECT_EQ(seen.env, user_env.string()) << c.shell;
+    } else {
+      EXPECT_TRUE(seen.args.empty()) << c.shell;
+      EXPECT_EQ(seen.user_env, user_env.string()) << c.shell;
+    }
+    EXPECT_EQ(seen.dir_perms, fs::perms::owner_all) << c.shell;
+    const size_t own = seen.text.find(c.runs), word = seen.text.find("EXIT() { exit \"$@\"; }");
+    EXPECT_NE(own, std::string::npos) << seen.text;
+    EXPECT_NE(word, std::string::npos) << seen.text;
+    EXPECT_LT(own, word) << seen.text;
+    EXPECT_NE(seen.text.find("eXiT()"), std::string::npos) << seen.text;
+    EXPECT_FALSE(fs::exists(seen.dir)) << c.shell << ": the directory goes with the shell";
+    EXPECT_STREQ(std::getenv("ENV"), user_env.c_str()) << c.shell;
+    EXPECT_EQ(std::getenv("KVY_SHELL_ENV"), nullptr) << c.shell;
   }
 }
 

@@ -1,11 +1,15 @@
 #include "pc/speaker.h"
 
+#include <algorithm>
+
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
 constexpr int64_t kBellSpacing = 200000;  // at most one terminal bell every 200 ms
+// How often a tone played against the host clock looks for a key that came meanwhile.
+constexpr int64_t kKeyLookMicros = 1000;
 }
 
 bool Speaker::PortIn(uint16_t port, uint8_t& value) {
@@ -69,7 +73,18 @@ void Speaker::StopTone() {
 void Speaker::Play(double frequency, double ticks) {
   if (log_.size() < 100000) log_.push_back({frequency, ticks});
   RingBell();
-  if (ticks > 0) m_.Advance(int64_t(ticks / kTicksPerSecond * kMicrosPerSecond));
+  // A key waiting to be read ends the wait, as it ends a pause: a program that sounds for
+  // every key it refuses would otherwise hold each key typed ahead for the length of a tone,
+  // and a key held down or a run of keys typed faster than the tones would keep the keys
+  // after them waiting for as long as the run took to sound out. Every key still comes, in
+  // its order. Against the virtual clock keys come only while the program polls.
+  int64_t left = ticks > 0 ? int64_t(ticks / kTicksPerSecond * kMicrosPerSecond) : 0;
+  const bool look_meanwhile = !m_.clock().IsVirtual();
+  while (left > 0 && m_.keyboard().Empty()) {
+    const int64_t step = look_meanwhile ? std::min(left, kKeyLookMicros) : left;
+    m_.Advance(step);
+    left -= step;
+  }
 }
 
 void Speaker::Bell() {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/terminal/tmux.h"
@@ -92,6 +93,17 @@ std::vector<std::string> Rows(const std::string& screen) {
   return rows;
 }
 
+// From the start through the notice and the DOS Shell title to the shell's prompt.
+::testing::AssertionResult OpenDosShell(TmuxSession& s, const std::string& prompt, std::string& screen) {
+  for (const auto& [wait_for, keys] : {std::pair<std::string, std::string>{"Press any key to continue.", "a"},
+                                       {"Print Spooler", "M-d"}}) {
+    if (!s.WaitFor(wait_for, &screen)) return ::testing::AssertionFailure() << screen;
+    s.SendKeys({keys});
+  }
+  if (!s.WaitFor(prompt, &screen)) return ::testing::AssertionFailure() << screen;
+  return ::testing::AssertionSuccess();
+}
+
 // The shell gets a cleared terminal: the message on row 2, the prompt right below it, none of
 // what the terminal showed before; the program's screen comes back after EXIT.
 TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
@@ -105,11 +117,7 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
                 "; echo \"EXIT $?\"");
   ASSERT_TRUE(s.started());
   std::string screen;
-  ASSERT_TRUE(s.WaitFor("Press any key to continue.", &screen)) << screen;
-  s.SendKeys({"a"});
-  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
-  s.SendKeys({"M-d"});
-  ASSERT_TRUE(s.WaitFor("PROMPT>", &screen)) << screen;
+  ASSERT_TRUE(OpenDosShell(s, "PROMPT>", screen));
   const std::vector<std::string> rows = Rows(screen);
   ASSERT_GE(rows.size(), 3u) << screen;
   EXPECT_EQ(rows[0], "") << screen;
@@ -120,6 +128,51 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
   s.SendKeys({"exit", "Enter"});
   ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
   EXPECT_EQ(screen.find("PROMPT>"), std::string::npos) << screen;
+#endif
+}
+
+// The word the screen names ends the DOS shell in any case, in the shells the suite prepares,
+// after the user's own start-up file has run; nothing of the preparation stays behind.
+TEST(KvyprEndToEnd, ExitInAnyCaseLeavesTheDosShell) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* shell;
+    const char* word;
+    bool zdotdir;  // zsh's files in a folder of the user's own choice rather than the home folder
+  } cases[] = {{"/bin/sh", "EXIT", false}, {"/bin/sh", "Exit", false}, {"bash", "EXIT", false},
+               {"bash", "eXiT", false},    {"zsh", "EXIT", false},     {"zsh", "exIT", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shell) + " " + c.word);
+    std::string shell = c.shell;
+    if (shell[0] != '/') {
+      if (std::system(("command -v " + shell + " >/dev/null 2>&1").c_str()) != 0) continue;
+      shell = "$(command -v " + shell + ")";
+    }
+    pc::testing::TempDir dir;
+    const fs::path home = dir.path() / "home", tmp = dir.path() / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    // The user's own start-up files: bash's and zsh's in the home folder (zsh's in ZDOTDIR if
+    // set), a POSIX shell's named by ENV.
+    const fs::path zdot = home / "zsh";
+    fs::create_directories(zdot);
+    for (const char* rc : {".bashrc", "shrc"}) std::ofstream(home / rc) << "PS1='USER-RC> '\n";
+    std::ofstream(c.zdotdir ? zdot / ".zshrc" : home / ".zshrc") << "PS1='USER-RC> '\n";
+    const std::string zdotdir = c.zdotdir ? " ZDOTDIR=" + ShellQuote(zdot.string()) : "";
+    TmuxSession s("HOME=" + ShellQuote(home.string()) + zdotdir + " ENV=" + ShellQuote((home / "shrc").string()) +
+                  " TMPDIR=" + ShellQuote(tmp.string()) + " SHELL=" + shell +
+                  " KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " + ShellQuote(KVYPR_PROGRAM));
+    ASSERT_TRUE(s.started());
+    std::string screen;
+    ASSERT_TRUE(OpenDosShell(s, "USER-RC>", screen));
+    s.SendKeys({c.word, "Enter"});
+    ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
 #endif
 }
 

@@ -290,7 +290,9 @@ void Decoder::CharKey(uint8_t ch, bool alt) {
 
 void Decoder::Codepoint(char32_t cp, bool alt) {
   int c = UnicodeToCp437(cp);
-  if (c < 0) return;
+  // A character the code page cannot hold comes as a key with neither a character nor a scan
+  // code: no program takes it, and each refuses it the way it refuses any key it does not know.
+  if (c < 0) return Key(0, 0, false);
   if (c < 0x80) CharKey(uint8_t(c), alt);
   else Key(0, uint8_t(c), false);
 }

@@ -45,7 +45,9 @@ TEST(Decoder, BytesToEvents) {
       {"lone esc", "\x1b", "key 011B"},
       {"utf-8 in code page 437", "\xc3\xa9", "key 0082"},
       {"utf-8 box line", "\xe2\x95\x90", "key 00CD"},
-      {"utf-8 without a PC character", "\xe2\x82\xac", ""},
+      {"utf-8 without a PC character", "\xe2\x82\xac", "key 0000"},
+      {"emoji", "\xf0\x9f\x98\x80" "a", "key 0000 | key 1E61"},
+      {"alt with a character beyond the code page", "\x1b\xe2\x82\xac", "key 0000"},
       // Alt in the ESC-prefixed form.
       {"alt letter", "\x1b" "f", "alt-key 2166"},
       {"alt capital", "\x1b" "F", "alt-key 2146"},
@@ -132,7 +134,8 @@ TEST(Decoder, KittyProtocol) {
       {"keypad digit with text", "\x1b[57400;129;49u", "key 4F31"},
       {"keypad digit, no num lock", "\x1b[57400u", "key 4F00"},
       {"caps lock key", "\x1b[57358u", ""},
-      {"text beyond code page 437", "\x1b[8364;1;8364u", ""},
+      {"text beyond code page 437", "\x1b[8364;1;8364u", "key 0000"},
+      {"alt with text beyond code page 437", "\x1b[8364;3u", "key 0000"},
       // A report that names no Alt lets go of one whose release went astray.
       {"lost release", "\x1b[57443;3u\x1b[97;1;97u", "alt down | alt up | key 1E61"},
   };

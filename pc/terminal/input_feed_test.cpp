@@ -101,14 +101,17 @@ TEST_F(InputFeedTest, ModifiersAndMouseReachTheHardwareInOrder) {
   EXPECT_EQ(m.mouse().pointer_col(), 79);
   EXPECT_EQ(m.mouse().pointer_row(), 24);
 
-  // The click is seen by one position call before its release counts.
-  Regs r;
-  r.ax = 3;
-  m.mouse().Interrupt33(r);
-  EXPECT_EQ(r.bx, 1);
-  r.ax = 3;
-  m.mouse().Interrupt33(r);
-  EXPECT_EQ(r.bx, 0);
+  // A click that came whole stays down for every position call of a short click's time.
+  auto buttons = [&] {
+    Regs r;
+    r.ax = 3;
+    m.mouse().Interrupt33(r);
+    return int(r.bx);
+  };
+  EXPECT_EQ(buttons(), 1);
+  EXPECT_EQ(buttons(), 1);
+  tm.clock().Advance(Mouse::kShortestClickMicros);
+  EXPECT_EQ(buttons(), 0);
 }
 
 // The terminal's input path without a terminal: bytes go through the decoder into the feed,
@@ -161,6 +164,29 @@ TEST(InputFeedPaste, NothingPastedIsLost) {
               }).how,
               testing::RunResult::How::Returned);
     EXPECT_EQ(keys, text) << "one key per question";
+  }
+}
+
+// What the terminal sends for characters in and beyond the code page, as a typed value gets it:
+// a character the code page cannot hold is refused, one it holds is typed.
+TEST(InputFeedPaste, CharactersBeyondTheCodePageAreNotTyped) {
+  const struct {
+    const char* name;
+    std::string bytes, value;
+  } cases[] = {
+      {"euro sign", "a\xe2\x82\xac" "b", "ab"},
+      {"emoji", "\xf0\x9f\x98\x80" "x", "x"},
+      {"alpha, E0h in the code page", "a\xce\xb1", "a\xe0"},
+      {"box line", "\xe2\x95\x90", "\xcd"},
+  };
+  for (const auto& c : cases) {
+    testing::TestMachine tm;
+    FeedFrontEnd fe(tm);
+    fe.Paste(c.bytes + "\r");
+    std::string value;
+    EXPECT_EQ(tm.Run([&] { value = pc::LineInput(true); }).how, testing::RunResult::How::Returned) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    EXPECT_EQ(tm.Row(1).substr(0, c.value.size()), c.value) << c.name;
   }
 }
 
