@@ -29,9 +29,14 @@ TEST(KvypaEndToEnd, ColorChartAsciiChartAndExitToDos) {
   EXPECT_NE(screen.find("Version 3.10"), std::string::npos) << screen;
 
   s.SendKeys({"M-c"});
-  ASSERT_TRUE(s.WaitFor("Programmer's Color Chart", &screen)) << screen;
-  EXPECT_NE(screen.find("HIGH INTENSITY FOREGROUND"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Vux"), std::string::npos) << screen;
+  // The title comes first and the samples after it: the chart is there once all of it is.
+  ASSERT_TRUE(s.WaitUntil(
+      [](const std::string& t) {
+        return t.find("Programmer's Color Chart") != std::string::npos &&
+               t.find("HIGH INTENSITY FOREGROUND") != std::string::npos && t.find("Vux") != std::string::npos;
+      },
+      &screen))
+      << screen;
   s.SendKeys({"q"});
   ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Programmer's") == std::string::npos; },
                           &screen))
