@@ -32,6 +32,8 @@ class Disk {
   int last_cylinder_ = 0, last_head_ = 0, last_sector_ = 0;  // as the BIOS reports them
   std::optional<Position> seek_;
   std::optional<int> seek_limit_;
+
+  void SeekTo(const Position& p);  // written through, so the next program finds the heads there
 };
 
 }  // namespace pc

@@ -1,3 +1,5 @@
+// INT 05h, print screen: the screen's text to the first printer, with the status byte at
+// 0050h:0000h, so that a press while one prints does nothing.
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "pc/printers.h"

@@ -1,3 +1,4 @@
+// INT 2Fh, function group 01h: the register interface of the resident print spooler in spooler.cpp.
 #include "pc/machine.h"
 #include "pc/spooler.h"
 

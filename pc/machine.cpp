@@ -148,19 +148,7 @@ void Machine::Interrupt(int number, Regs& r) {
     case 0x13: disk_->Interrupt13(r); break;
     case 0x16: keyboard_.Interrupt16(r); break;
     case 0x17: printers_->Interrupt17(r); break;
-    case 0x1A: {
-      if (r.ah() == 0x00) {
-        SyncTicks();
-        uint32_t t = memory_->Read32(kTicksLinear);
-        r.cx = uint16_t(t >> 16);
-        r.dx = uint16_t(t);
-        r.set_al(memory_->Read8(0x400 + bda::kMidnight));
-        memory_->Write8(0x400 + bda::kMidnight, 0);
-        NoteClockReading(ClockReading::Ticks);
-        IdlePoll();
-      }
-      break;
-    }
+    case 0x1A: Interrupt1A(r); break;
     case 0x21: dos_->Interrupt21(r); break;
     case 0x2F: spooler_->Interrupt2F(r); break;
     case 0x33: mouse_.Interrupt33(r); break;

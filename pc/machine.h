@@ -1,6 +1,11 @@
 // One virtual PC: memory, ports, the clock, the interrupt services and the devices behind them.
 // One machine per process is current; the suite reaches it through the free functions of
 // access.h and the runtime's headers, which never need this one.
+//
+// Every software interrupt has a file of its own, intNN.cpp, holding its register interface:
+// it reads the registers, calls the device or service behind it and sets the registers that
+// come back. The device (video, keyboard, mouse, disk, printers, spooler) or service (Dos) has
+// its own file of the same name; the clock BIOS, INT 1Ah, answers from the machine itself.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +78,7 @@ class Machine {
 
   // Raises a software interrupt. Numbers above 255 call nothing.
   void Interrupt(int number, Regs& r);
+  void Interrupt1A(Regs& r);  // the clock BIOS, the one service the machine answers itself
 
   // The machine's date and time: the clock plus the offset DOS's set date and set time keep.
   int64_t NowMicros();
