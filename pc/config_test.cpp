@@ -93,7 +93,7 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       {"spooler.cps = 100001", "for spooler.cps"},
   };
   for (const auto& c : cases) {
-    std::string text = std::string("# fine\nmouse = yes\n") + c.line + "\n";
+    std::string text = std::string("# fine\ndrive.C = c\n") + c.line + "\n";
     try {
       ParseMachineConfig(text, "/root/machine.conf");
       ADD_FAILURE() << c.line;

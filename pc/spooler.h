@@ -37,6 +37,8 @@ class Spooler {
   static constexpr uint16_t kImageSegment = 0x9000;
   static constexpr size_t kEntrySize = 64;
   static constexpr int64_t kRetryMicros = 1000000;
+  // How soon a busy printer is offered the rest again.
+  static constexpr int64_t kBusyRetryMicros = 2000;
   // The most one call prints, so that the program stays quick while the queue prints.
   static constexpr int64_t kMaxBytesPerCall = 65536;
   // The error count function 04h reports fits DX.
