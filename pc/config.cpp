@@ -72,24 +72,19 @@ std::optional<std::vector<std::string>> CommandWords(const std::string& s) {
 // # inside quotes or after a backslash belongs to the command.
 size_t CommentStart(const std::string& raw, bool quoted) {
   char quote = 0;
+  bool word_start = true;
   for (size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
-    if (quoted) {
-      if (quote) {
-        if (c == quote) quote = 0;
-        else if (quote == '"' && c == '\\') ++i;
-        continue;
-      }
-      if (c == '\\') {
-        ++i;
-        continue;
-      }
-      if (c == '\'' || c == '"') {
-        quote = c;
-        continue;
-      }
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (quote == '"' && c == '\\') ++i;
+      continue;
     }
-    if (c == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) return i;
+    if (c == '#' && word_start) return i;
+    word_start = c == ' ' || c == '\t';
+    if (!quoted) continue;
+    if (c == '\\') ++i;
+    else if (c == '\'' || c == '"') quote = c;
   }
   return std::string::npos;
 }
