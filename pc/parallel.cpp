@@ -96,7 +96,8 @@ ParallelPort::ParallelPort(uint16_t base, PrinterConfig config, std::filesystem:
       pending_kind_(config_.status) {}
 
 ParallelPort::~ParallelPort() {
-  EndJobs();
+  // Commands already given their end wait are not waited for twice.
+  if (!end_waited_) EndJobs();
   // Commands still running after the end wait finish on their own.
   for (const Job& j : finishing_) ::close(j.reader);
 }
@@ -108,6 +109,7 @@ void ParallelPort::EndJobs() {
   Drain(end_wait_);
   CloseSink();
   Reap(true, until);
+  end_waited_ = true;
 }
 
 std::string ParallelPort::TakeUntoldFault() {
@@ -485,6 +487,7 @@ bool ParallelPort::StartCommand() {
   }
   fd_ = fds[1];
   child_ = pid;
+  end_waited_ = false;
   job_ = {pid, fds[0], log_start};
   return open_ = true;
 }

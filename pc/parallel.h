@@ -172,6 +172,7 @@ class ParallelPort {
   Job job_;                    // the live command's job, while child_ runs
   int64_t last_taken_ = 0;     // the machine's time at the last byte the printer took
   std::vector<Job> finishing_;  // commands that have their end of input and may still run
+  bool end_waited_ = false;     // every command so far has had its end wait
   uint8_t data_latch_ = 0;
   uint8_t control_ = 0x0C;
 };
