@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/clock.h"
@@ -112,11 +113,7 @@ void ParallelPort::EndJobs() {
   end_waited_ = true;
 }
 
-std::string ParallelPort::TakeUntoldFault() {
-  if (!sink_broken_ || told_) return "";
-  told_ = true;
-  return fault_note_;
-}
+std::string ParallelPort::TakeUntoldFault() { return std::exchange(untold_, {}); }
 
 void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
@@ -153,8 +150,11 @@ bool ParallelPort::Revive() {
   return true;
 }
 
-uint8_t ParallelPort::Told(uint8_t status) {
-  if (sink_broken_ && (status & lpt_status::kFailed)) told_ = true;
+uint8_t ParallelPort::Told(uint8_t status, bool with_note) {
+  if (sink_broken_ && (status & lpt_status::kFailed)) {
+    told_ = true;
+    if (with_note) untold_.clear();
+  }
   return status;
 }
 
@@ -176,9 +176,9 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
   Revive();
   uint8_t s = Current();
   bool busy = !(s & kNotBusy);
-  if ((s & kFailed) || busy) return Told(uint8_t(s | (busy ? kTimeout : 0)));
+  if ((s & kFailed) || busy) return Told(uint8_t(s | (busy ? kTimeout : 0)), !through);
   if (Stalled() && (!Flush() || Stalled())) {
-    if (sink_broken_) return Told(uint8_t(Current() | kTimeout));
+    if (sink_broken_) return Told(uint8_t(Current() | kTimeout), !through);
     // Busy: the caller decides how long to wait; from the background the byte is tried again.
     return uint8_t(s & ~kNotBusy);
   }
@@ -186,7 +186,7 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
   // a job that ended failed is heard of before another starts.
   if (!open_) {
     if (!finishing_.empty()) Reap(false, 0);
-    if (sink_broken_ || !OpenSink()) return Told(uint8_t(Current() | kTimeout));
+    if (sink_broken_ || !OpenSink()) return Told(uint8_t(Current() | kTimeout), !through);
   }
   buffer_.push_back(char(byte));
   // A page that is done is on the host before the program hears so.
@@ -197,7 +197,7 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
       // printed and are kept for the next try. A sink that is only slow is busy.
       buffer_.pop_back();
       if (flushed) return uint8_t(Current() & ~kNotBusy);
-      return Told(uint8_t(Current() | kTimeout));
+      return Told(uint8_t(Current() | kTimeout), !through);
     }
   }
   last_taken_ = clock_.LocalMicros();
@@ -336,6 +336,7 @@ void ParallelPort::JobFailed(const std::string& reason) {
   told_ = false;
   broken_at_ = clock_.LocalMicros();
   fault_note_ = Describe() + ": " + reason;
+  if (untold_.empty()) untold_ = fault_note_;
 }
 
 void ParallelPort::NoteTimedOut() { fault_note_ = Describe() + ": takes no data"; }
@@ -451,8 +452,9 @@ bool ParallelPort::StartCommand() {
     std::filesystem::create_directories(log_path.parent_path(), ec);
     if (finishing_.empty()) TrimLog(log_path);
   }
-  int log = log_path.empty() ? -1
-                             : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int log = log_path.empty()
+                ? -1
+                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct stat st {};
   const int64_t log_start = log >= 0 && ::fstat(log, &st) == 0 ? int64_t(st.st_size) : 0;
@@ -516,7 +518,8 @@ std::string ParallelPort::Outcome(int ws, const Job& job) const {
   std::string why = WIFEXITED(ws)     ? "ended with exit status " + std::to_string(WEXITSTATUS(ws))
                     : WIFSIGNALED(ws) ? std::string("ended by signal ") + strsignal(WTERMSIG(ws))
                                       : std::string("ended");
-  if (unread > 0) why += ", " + std::to_string(unread) + (unread == 1 ? " byte" : " bytes") + " not taken";
+  if (unread > 0)
+    why += ", " + std::to_string(unread) + (unread == 1 ? " byte" : " bytes") + " not taken";
   if (std::string said = LastLine(LogPath(), job.log_start); !said.empty()) why += ": " + said;
   return why;
 }

@@ -98,8 +98,9 @@ class ParallelPort {
   // input ends and it is given the end wait to finish. A job found failed puts the printer in
   // fault, as at any other time.
   void EndJobs();
-  // The failed job the program has not heard of (the line that names the sink and why), once;
-  // empty when there is none.
+  // The failed job the program never stopped for (the line that names the sink and why), once;
+  // empty when there is none. The background and status reads hear of a fault, but only a
+  // print the program made gives the user its line.
   std::string TakeUntoldFault();
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
@@ -141,8 +142,9 @@ class ParallelPort {
   bool StartCommand();
   void CloseSink();
   void Fail(const std::string& reason);
-  // A status that tells of a failed sink is the program told.
-  uint8_t Told(uint8_t status);
+  // A status that tells of a failed sink is the printer's fault heard; `with_note`: by the
+  // program, which stops with the line that names the sink and why.
+  uint8_t Told(uint8_t status, bool with_note = false);
   // The live command ended on its own: its job is over, failed or not. False when it runs.
   bool CheckCommand();
   // How a command that ended did its job: empty when it did it, else why not.
@@ -164,7 +166,8 @@ class ParallelPort {
   std::string fault_note_;
   bool buffered_ = true;
   int64_t end_wait_ = kEndWaitMicros;
-  bool told_ = true;  // the program has been given the failure of the sink
+  bool told_ = true;    // a print or a status read has been given the failure of the sink
+  std::string untold_;  // a failed job the program has not stopped for, with its line
   std::string buffer_;
   bool open_ = false;
   int fd_ = -1;

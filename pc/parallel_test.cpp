@@ -281,6 +281,7 @@ TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {
   t.script().Wait(6).Type("k");
   t.Run([] { WaitKey(); });
   AwaitEnd(first);
+  EXPECT_EQ(Int17(0x02, 0), 0x18);  // a status read hears of it
   RunResult r = t.Run([] { LPrint("two\x0c", false); });
   EXPECT_EQ(r.message, "Device fault");
   EXPECT_EQ(t.machine().printers().fault_note(),
