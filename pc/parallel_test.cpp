@@ -268,6 +268,23 @@ TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
   }
 }
 
+TEST(PrinterSinks, ACommandsLogIsCutToItsLastLinesBeforeTheNextJob) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "printers");
+  std::string old;
+  for (int i = 0; int64_t(old.size()) <= ParallelPort::kLogMaxBytes; ++i)
+    old += "old line " + std::to_string(i) + "\n";
+  std::ofstream(dir.path() / "printers" / "378.log", std::ios::binary) << old;
+  TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > /dev/null; echo new job >&2"})), dir.path());
+  t.Run([] { LPrint("page\x0c", false); });
+  EXPECT_EQ(t.machine().printers().Finish(), "");
+  const std::string log = ReadFile(dir.path() / "printers" / "378.log");
+  EXPECT_LE(int64_t(log.size()), ParallelPort::kLogKeepBytes + 8);
+  EXPECT_EQ(log.rfind("old line ", 0), 0u) << log.substr(0, 40);
+  EXPECT_TRUE(old.ends_with(log.substr(0, log.size() - 8)));
+  EXPECT_TRUE(log.ends_with("\nnew job\n"));
+}
+
 // A job ended by the time-out whose command then fails: the printer is in fault until the
 // program hears so, and the next print after that starts the command again.
 TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {
