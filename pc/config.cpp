@@ -28,6 +28,12 @@ std::vector<std::string> Words(const std::string& s) {
   return w;
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
 // The words of a command as sh reads them, with nothing expanded: blanks part words; single
 // quotes keep everything up to the next one; double quotes keep everything but a backslash
 // before $ ` " or \, which stands for that character; a backslash outside quotes keeps the
@@ -93,7 +99,7 @@ size_t CommentStart(const std::string& raw, bool quoted) {
 bool IsCommandLine(const std::string& raw) {
   size_t eq = raw.find('=');
   if (eq == std::string::npos) return false;
-  std::string key = raw.substr(0, eq);
+  std::string key = Lower(raw.substr(0, eq));
   size_t a = key.find_first_not_of(" \t");
   if (a == std::string::npos || key.compare(a, 8, "printer.") != 0) return false;
   size_t v = raw.find_first_not_of(" \t", eq + 1);
@@ -103,11 +109,6 @@ bool IsCommandLine(const std::string& raw) {
   return v + 7 == raw.size() || raw[v + 7] == ' ' || raw[v + 7] == '\t';
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 bool ParseHex(const std::string& s, uint16_t& out) {
   if (s.empty() || s.size() > 4) return false;

@@ -139,6 +139,8 @@ TEST(MachineConf, CommandWordsAreQuotedAsInSh) {
     EXPECT_EQ(conf.printers.at(0x378).sink.kind, PrinterSink::Kind::Command) << c.value;
     EXPECT_EQ(conf.printers.at(0x378).sink.argv, c.words) << c.value;
   }
+  EXPECT_EQ(ParseMachineConfig("Printer.378 = Command echo \"#1\"\n", "m").printers.at(0x378).sink.argv,
+            (std::vector<std::string>{"echo", "#1"}));
   // The other keys keep their comments as before: a quote there is part of the value.
   EXPECT_EQ(ParseMachineConfig("drive.D = it's #x\n", "m").drives.at('D'), "it's");
   // A port that lpt names has an adapter; two spellings of one port are one key.
