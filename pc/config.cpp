@@ -1,7 +1,11 @@
 #include "pc/config.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "pc/errors.h"
@@ -29,6 +33,82 @@ std::string Lower(std::string s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
 }
+
+// The words of a command as sh reads them, with nothing expanded: blanks part words; single
+// quotes keep everything up to the next one; double quotes keep everything but a backslash
+// before $ ` " or \, which stands for that character; a backslash outside quotes keeps the
+// character after it. Nullopt for a quote left open or a backslash with nothing after it.
+std::optional<std::vector<std::string>> CommandWords(const std::string& s) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t') {
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\\') {
+      if (++i == s.size()) return std::nullopt;
+      word += s[i];
+    } else if (c == '\'') {
+      size_t end = s.find('\'', i + 1);
+      if (end == std::string::npos) return std::nullopt;
+      word.append(s, i + 1, end - i - 1);
+      i = end;
+    } else if (c == '"') {
+      for (++i;; ++i) {
+        if (i == s.size()) return std::nullopt;
+        if (s[i] == '"') break;
+        if (s[i] == '\\' && i + 1 < s.size() && std::strchr("$`\"\\", s[i + 1])) ++i;
+        word += s[i];
+      }
+    } else {
+      word += c;
+    }
+  }
+  if (in_word) words.push_back(std::move(word));
+  return words;
+}
+
+// Where a comment begins: a # at the start of the line or after a blank. On a command line a
+// # inside quotes or after a backslash belongs to the command.
+size_t CommentStart(const std::string& raw, bool quoted) {
+  char quote = 0;
+  bool word_start = true;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (quote == '"' && c == '\\') ++i;
+      continue;
+    }
+    if (c == '#' && word_start) return i;
+    word_start = c == ' ' || c == '\t';
+    if (!quoted) continue;
+    if (c == '\\') ++i;
+    else if (c == '\'' || c == '"') quote = c;
+  }
+  return std::string::npos;
+}
+
+// A printer line whose value is a command: its comments follow the command's quoting.
+bool IsCommandLine(const std::string& raw) {
+  size_t eq = raw.find('=');
+  if (eq == std::string::npos) return false;
+  std::string key = Lower(raw.substr(0, eq));
+  size_t a = key.find_first_not_of(" \t");
+  if (a == std::string::npos || key.compare(a, 8, "printer.") != 0) return false;
+  size_t v = raw.find_first_not_of(" \t", eq + 1);
+  if (v == std::string::npos || raw.size() - v < 7) return false;
+  for (size_t i = 0; i < 7; ++i)
+    if (std::tolower(uint8_t(raw[v + i])) != "command"[i]) return false;
+  return v + 7 == raw.size() || raw[v + 7] == ' ' || raw[v + 7] == '\t';
+}
+
 
 bool ParseHex(const std::string& s, uint16_t& out) {
   if (s.empty() || s.size() > 4) return false;
@@ -105,6 +185,8 @@ std::string ShownValue(const std::string& text, size_t limit) {
 
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name) {
   MachineConfig c;
+  std::map<std::string, int> seen;             // each key given, by its canonical spelling
+  std::map<uint16_t, int> printer_lines;       // the first line that named each port
   // An editor may have put a byte-order mark before the first line.
   std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
   std::string raw;
@@ -114,12 +196,8 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
     auto fail = [&](const std::string& why) -> void {
       throw ConfigError(file_name + " line " + std::to_string(line_no) + ": " + why);
     };
-    // A # at the start of the line or after a blank begins a comment.
-    for (size_t i = 0; i < raw.size(); ++i)
-      if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-        raw.resize(i);
-        break;
-      }
+    if (size_t hash = CommentStart(raw, IsCommandLine(raw)); hash != std::string::npos)
+      raw.resize(hash);
     std::string line = Trim(raw);
     if (line.empty()) continue;
     // A path cut short at a NUL would name another file than the line shows.
@@ -132,6 +210,18 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
     auto bad = [&](const std::string& expected) {
       fail("bad value \"" + ShownValue(value) + "\" for " + key + " (expected " + expected + ")");
     };
+    // The same key twice leaves the user guessing which holds; both spellings of one drive or
+    // one port are the same key.
+    auto once = [&](const std::string& canonical) {
+      auto [it, fresh] = seen.emplace(canonical, line_no);
+      if (!fresh)
+        fail(ShownValue(key) + " is given twice (first on line " + std::to_string(it->second) + ")");
+    };
+    if (key.size() == 7 && key.compare(0, 6, "drive.") == 0) {
+      once("drive." + std::string(1, char(std::toupper(uint8_t(key[6])))));
+    } else if (key.compare(0, 8, "printer.") != 0) {
+      once(key);
+    }
     if (key == "adapter") {
       if (lvalue == "vga") c.adapter = Adapter::Vga;
       else if (lvalue == "ega") c.adapter = Adapter::Ega;
@@ -178,12 +268,25 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
       else bad("bell or off");
     } else if (key.compare(0, 8, "printer.") == 0) {
       std::string rest = key.substr(8);
-      bool status = rest.size() > 7 && rest.compare(rest.size() - 7, 7, ".status") == 0;
-      if (status) rest.resize(rest.size() - 7);
+      auto ends = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        if (rest.size() <= n || rest.compare(rest.size() - n, n, suffix) != 0) return false;
+        rest.resize(rest.size() - n);
+        return true;
+      };
+      const bool status = ends(".status");
+      const bool timeout = !status && ends(".timeout");
       uint16_t base = 0;
       if (!ParseHex(rest, base) || base == 0) fail("unknown key \"" + ShownValue(key) + "\"");
+      char canonical[32];
+      std::snprintf(canonical, sizeof canonical, "printer.%X%s", unsigned(base),
+                    status ? ".status" : timeout ? ".timeout" : "");
+      once(canonical);
+      printer_lines.emplace(base, line_no);
       PrinterConfig& p = c.printers[base];
-      if (status) {
+      if (timeout) {
+        if (!ParseInt(value, 0, 86400, p.timeout_seconds)) bad("seconds from 0 to 86400");
+      } else if (status) {
         if (lvalue == "ready") p.status = PrinterStatusKind::Ready;
         else if (lvalue == "offline") p.status = PrinterStatusKind::Offline;
         else if (lvalue == "paper-out") p.status = PrinterStatusKind::PaperOut;
@@ -199,7 +302,12 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
           // The path is the rest of the line, blanks and all.
           p.sink = {PrinterSink::Kind::File, Trim(value.substr(value.find_first_of(" \t"))), {}};
         } else if (kind == "command" && w.size() >= 2) {
-          p.sink = {PrinterSink::Kind::Command, "", std::vector<std::string>(w.begin() + 1, w.end())};
+          auto words = CommandWords(value.substr(value.find_first_of(" \t")));
+          if (!words)
+            fail("bad value \"" + ShownValue(value) + "\" for " + key +
+                 ": a quote is not closed, or a backslash has nothing after it");
+          if (words->empty()) bad("file PATH, command PROGRAM ARGUMENTS..., or none");
+          p.sink = {PrinterSink::Kind::Command, "", std::move(*words)};
         } else {
           bad("file PATH, command PROGRAM ARGUMENTS..., or none");
         }
@@ -207,6 +315,19 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
     } else {
       fail("unknown key \"" + ShownValue(key) + "\"");
     }
+  }
+  // A printer line for a port with no adapter would print nowhere the programs can reach: the
+  // machine has the three standard adapters and those that lpt names.
+  std::set<uint16_t> adapters{0x378, 0x278, 0x3BC};
+  adapters.insert(c.lpt.begin(), c.lpt.end());
+  for (const auto& [base, line] : printer_lines) {
+    if (adapters.count(base)) continue;
+    char what[160];
+    std::snprintf(what, sizeof what,
+                  "printer.%X: no adapter at port %X (the adapters are 378, 278, 3BC and the ports "
+                  "that lpt names)",
+                  unsigned(base), unsigned(base));
+    throw ConfigError(file_name + " line " + std::to_string(line) + ": " + what);
   }
   return c;
 }

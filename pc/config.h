@@ -24,6 +24,9 @@ struct PrinterSink {
 struct PrinterConfig {
   PrinterSink sink;
   PrinterStatusKind status = PrinterStatusKind::Ready;
+  // A command's job ends once the printer has taken no byte for this long; 0: only when the
+  // program ends or hands the machine on.
+  int timeout_seconds = 5;
 };
 
 struct DiskConfig {
@@ -53,8 +56,9 @@ struct MachineConfig {
   }
 };
 
-// Reads machine.conf; a missing file gives the defaults. An unknown key or a bad value throws
-// ConfigError with a message naming the file and line.
+// Reads machine.conf; a missing file gives the defaults. An unknown key, a bad value, a key given
+// twice or a printer line for a port with no adapter throws ConfigError with a message naming
+// the file and line.
 MachineConfig LoadMachineConfig(const std::filesystem::path& file);
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_name);
 

@@ -23,6 +23,7 @@ TEST(MachineConf, EveryKeyIsRead) {
       "printer.278 = command lp -d raw -o raw\n"
       "printer.3BC = none\n"
       "printer.278.status = paper-out\n"
+      "printer.278.timeout = 0\n"
       "disk = 980 5 17\n"
       "spooler = absent\n"
       "spooler.capacity = 32\n"
@@ -38,6 +39,8 @@ TEST(MachineConf, EveryKeyIsRead) {
   EXPECT_EQ(c.printers.at(0x278).sink.kind, PrinterSink::Kind::Command);
   EXPECT_EQ(c.printers.at(0x278).sink.argv, (std::vector<std::string>{"lp", "-d", "raw", "-o", "raw"}));
   EXPECT_EQ(c.printers.at(0x278).status, PrinterStatusKind::PaperOut);
+  EXPECT_EQ(c.printers.at(0x278).timeout_seconds, 0);
+  EXPECT_EQ(c.printers.at(0x378).timeout_seconds, 5);
   EXPECT_EQ(c.printers.at(0x3BC).sink.kind, PrinterSink::Kind::None);
   EXPECT_TRUE(c.disk.present);
   EXPECT_EQ(c.disk.cylinders, 980);
@@ -91,9 +94,18 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       {"sound = loud", "for sound"},
       {"spooler.cps = -1", "for spooler.cps"},
       {"spooler.cps = 100001", "for spooler.cps"},
+      {"printer.378.timeout = -1", "for printer.378.timeout"},
+      {"printer.378.timeout = 86401", "for printer.378.timeout"},
+      {"printer.378 = command", "for printer.378"},
+      {"printer.378 = command lp -d \"my queue", "a quote is not closed"},
+      {"printer.378 = command sh -c 'cat > out", "a quote is not closed"},
+      {"printer.378 = command lp \\", "a backslash has nothing after it"},
+      {"drive.c = elsewhere", "drive.c is given twice (first on line 2)"},
+      {"printer.123 = file x", "printer.123: no adapter at port 123"},
+      {"printer.2BC.status = ready", "printer.2BC: no adapter at port 2BC"},
   };
   for (const auto& c : cases) {
-    std::string text = std::string("# fine\nmouse = yes\n") + c.line + "\n";
+    std::string text = std::string("# fine\ndrive.C = c\n") + c.line + "\n";
     try {
       ParseMachineConfig(text, "/root/machine.conf");
       ADD_FAILURE() << c.line;
@@ -103,6 +115,38 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
     }
   }
+}
+
+// A command is read as sh reads words, with nothing expanded and no shell unless one is named.
+TEST(MachineConf, CommandWordsAreQuotedAsInSh) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"lp -d raw -o raw", {"lp", "-d", "raw", "-o", "raw"}},
+      {"sh -c \"cat > '/home/me/out file.txt'\"", {"sh", "-c", "cat > '/home/me/out file.txt'"}},
+      {"lp -d 'my queue'  -t\tx", {"lp", "-d", "my queue", "-t", "x"}},
+      {"echo a\\ b \\'c\\\"", {"echo", "a b", "'c\""}},
+      {"echo \"a \\\"b\\\" \\\\ \\$HOME \\n\"", {"echo", "a \"b\" \\ $HOME \\n"}},
+      {"echo 'a\\b' \"\" ''", {"echo", "a\\b", "", ""}},
+      {"echo x\"y z\"'w'", {"echo", "xy zw"}},
+      {"echo $HOME ~ *.txt `id`", {"echo", "$HOME", "~", "*.txt", "`id`"}},
+      {"sh -c \"echo one #two\" # a comment", {"sh", "-c", "echo one #two"}},
+      {"echo a\\ #b c", {"echo", "a #b", "c"}},
+  };
+  for (const Case& c : cases) {
+    MachineConfig conf = ParseMachineConfig(std::string("printer.378 = command ") + c.value + "\n", "m");
+    EXPECT_EQ(conf.printers.at(0x378).sink.kind, PrinterSink::Kind::Command) << c.value;
+    EXPECT_EQ(conf.printers.at(0x378).sink.argv, c.words) << c.value;
+  }
+  EXPECT_EQ(ParseMachineConfig("Printer.378 = Command echo \"#1\"\n", "m").printers.at(0x378).sink.argv,
+            (std::vector<std::string>{"echo", "#1"}));
+  // The other keys keep their comments as before: a quote there is part of the value.
+  EXPECT_EQ(ParseMachineConfig("drive.D = it's #x\n", "m").drives.at('D'), "it's");
+  // A port that lpt names has an adapter; two spellings of one port are one key.
+  EXPECT_EQ(ParseMachineConfig("lpt = 123 378 0 0\nprinter.123 = none\n", "m").printers.at(0x123).sink.kind,
+            PrinterSink::Kind::None);
+  EXPECT_THROW(ParseMachineConfig("printer.378 = none\nprinter.0378 = none\n", "m"), ConfigError);
 }
 
 // A message shows what the line holds without letting it act on the terminal: control bytes

@@ -162,8 +162,17 @@ size_t Printers::PrintThrough(int unit, std::string_view bytes) {
   return p ? p->PrintThrough(bytes) : 0;
 }
 
-void Printers::Flush() {
-  for (auto& [base, p] : adapters_) p->Flush();
+void Printers::Flush() { Tick(m_.clock().LocalMicros()); }
+
+void Printers::Tick(int64_t now) {
+  for (auto& [base, p] : adapters_) p->Tick(now);
+}
+
+std::optional<int64_t> Printers::NextDeadline() const {
+  std::optional<int64_t> first;
+  for (const auto& [base, p] : adapters_)
+    if (auto d = p->NextDeadline(); d && (!first || *d < *first)) first = d;
+  return first;
 }
 
 int64_t Printers::WakeAt() const {
@@ -174,7 +183,15 @@ int64_t Printers::WakeAt() const {
 }
 
 void Printers::Drain() {
-  for (auto& [base, p] : adapters_) p->Drain(ParallelPort::kEndWaitMicros);
+  for (auto& [base, p] : adapters_) p->EndJobs();
+}
+
+std::string Printers::Finish() {
+  Drain();
+  std::string lines;
+  for (auto& [base, p] : adapters_)
+    if (std::string note = p->TakeUntoldFault(); !note.empty()) lines += note + "\n";
+  return lines;
 }
 
 void Printers::Interrupt17(Regs& r) {

@@ -4,7 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/clock.h"
@@ -95,16 +97,43 @@ ParallelPort::ParallelPort(uint16_t base, PrinterConfig config, std::filesystem:
       pending_kind_(config_.status) {}
 
 ParallelPort::~ParallelPort() {
+  // Commands already given their end wait are not waited for twice.
+  if (!end_waited_) EndJobs();
+  // Commands still running after the end wait finish on their own.
+  for (const Job& j : finishing_) ::close(j.reader);
+}
+
+void ParallelPort::EndJobs() {
   // A printer that failed is not tried again here: the program was told, and a command that
   // gave up must not be started once more as the program goes.
   const int64_t until = HostMicros() + end_wait_;
   Drain(end_wait_);
   CloseSink();
   Reap(true, until);
+  end_waited_ = true;
+}
+
+std::string ParallelPort::TakeUntoldFault() { return std::exchange(untold_, {}); }
+
+void ParallelPort::Tick(int64_t now) {
+  if (!buffer_.empty()) Flush();
+  if (!finishing_.empty()) Reap(false, 0);
+  CheckCommand();
+  if (child_ > 0 && buffer_.empty() && config_.timeout_seconds > 0 &&
+      now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond)
+    CloseSink();
+}
+
+std::optional<int64_t> ParallelPort::NextDeadline() const {
+  if (child_ <= 0 || config_.timeout_seconds <= 0) return std::nullopt;
+  return last_taken_ + config_.timeout_seconds * kMicrosPerSecond;
 }
 
 int64_t ParallelPort::WakeAt() const {
-  return buffer_.empty() ? -1 : clock_.LocalMicros() + kHeldRetryMicros;
+  int64_t at = buffer_.empty() ? -1 : clock_.LocalMicros() + kHeldRetryMicros;
+  // A print command's job ends on time although the program only waits for a key.
+  if (auto end = NextDeadline(); end && (at < 0 || *end < at)) at = *end;
+  return at;
 }
 
 void ParallelPort::Drain(int64_t micros) {
@@ -123,19 +152,29 @@ uint8_t ParallelPort::Current() const {
 }
 
 bool ParallelPort::Revive() {
-  if (!sink_broken_ || clock_.LocalMicros() - broken_at_ < kRetryMicros) return false;
+  if (!sink_broken_ || !told_ || clock_.LocalMicros() - broken_at_ < kRetryMicros) return false;
   sink_broken_ = false;
   return true;
 }
 
+uint8_t ParallelPort::Told(uint8_t status, bool with_note) {
+  if (sink_broken_ && (status & lpt_status::kFailed)) {
+    told_ = true;
+    if (with_note) untold_.clear();
+  }
+  return status;
+}
+
 uint8_t ParallelPort::Status() {
   // A failed sink is looked at again here too, so that a program that asks before it prints
-  // sees the printer come back.
-  if (Revive()) OpenSink();
+  // sees the printer come back. A command is started only for a byte to print.
+  if (Revive() && config_.sink.kind != PrinterSink::Kind::Command) OpenSink();
+  if (!finishing_.empty()) Reap(false, 0);
+  CheckCommand();
   if (!buffer_.empty()) Flush();
   uint8_t s = Current();
   if (Stalled() && !raw_status_) s &= uint8_t(~lpt_status::kNotBusy);
-  return s;
+  return Told(s);
 }
 
 uint8_t ParallelPort::Print(uint8_t byte, bool through) {
@@ -144,24 +183,31 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
   Revive();
   uint8_t s = Current();
   bool busy = !(s & kNotBusy);
-  if ((s & kFailed) || busy) return uint8_t(s | (busy ? kTimeout : 0));
+  if ((s & kFailed) || busy) return Told(uint8_t(s | (busy ? kTimeout : 0)), !through);
   if (Stalled() && (!Flush() || Stalled())) {
-    if (sink_broken_) return uint8_t(Current() | kTimeout);
-    // Busy: from the background that is a byte not printed, to try again later.
-    return uint8_t((s & ~kNotBusy) | (through ? kTimeout : 0));
+    if (sink_broken_) return Told(uint8_t(Current() | kTimeout), !through);
+    // Busy: the caller decides how long to wait; from the background the byte is tried again.
+    return uint8_t(s & ~kNotBusy);
   }
-  // The sink is opened at the first byte, so that one that cannot be had is a fault at once.
-  if (!open_ && !OpenSink()) return uint8_t(Current() | kTimeout);
+  // The sink is opened at the first byte, so that one that cannot be had is a fault at once;
+  // a job that ended failed is heard of before another starts.
+  if (!open_) {
+    if (!finishing_.empty()) Reap(false, 0);
+    if (sink_broken_ || !OpenSink()) return Told(uint8_t(Current() | kTimeout), !through);
+  }
   buffer_.push_back(char(byte));
   // A page that is done is on the host before the program hears so.
   if (through || !buffered_ || byte == 0x0C || Stalled()) {
-    if (!Flush() || (through && !buffer_.empty())) {
+    const bool flushed = Flush();
+    if (!flushed || (through && !buffer_.empty())) {
       // The byte the sink did not take is not printed; the ones before it were reported
-      // printed and are kept for the next try.
+      // printed and are kept for the next try. A sink that is only slow is busy.
       buffer_.pop_back();
-      return uint8_t(Current() | kTimeout);
+      if (flushed) return uint8_t(Current() & ~kNotBusy);
+      return Told(uint8_t(Current() | kTimeout), !through);
     }
   }
+  last_taken_ = clock_.LocalMicros();
   if (!fault_note_.empty()) fault_note_.clear();
   // The status reports the byte taken; the fault shows on the next one.
   uint8_t taken = Current();
@@ -191,7 +237,10 @@ size_t ParallelPort::PrintRun(std::string_view bytes) {
       }
     }
   }
-  if (done > 0 && !fault_note_.empty()) fault_note_.clear();
+  if (done > 0) {
+    last_taken_ = clock_.LocalMicros();
+    if (!fault_note_.empty()) fault_note_.clear();
+  }
   return done;
 }
 
@@ -209,7 +258,10 @@ size_t ParallelPort::PrintThrough(std::string_view bytes) {
   const size_t left = buffer_.size();
   buffer_.resize(left > n ? left - n : 0);
   const size_t taken = left >= n ? 0 : n - left;
-  if (taken > 0 && !fault_note_.empty()) fault_note_.clear();
+  if (taken > 0) {
+    last_taken_ = clock_.LocalMicros();
+    if (!fault_note_.empty()) fault_note_.clear();
+  }
   return taken;
 }
 
@@ -278,9 +330,20 @@ std::string ParallelPort::Describe() const {
 
 void ParallelPort::Fail(const std::string& reason) {
   sink_broken_ = true;
+  told_ = true;  // nothing was lost: the bytes held wait for the next try
   broken_at_ = clock_.LocalMicros();
   fault_note_ = Describe() + ": " + reason;
   CloseSink();
+}
+
+void ParallelPort::JobFailed(const std::string& reason) {
+  // A failure the program has not heard of yet is heard first.
+  if (sink_broken_ && !told_) return;
+  sink_broken_ = true;
+  told_ = false;
+  broken_at_ = clock_.LocalMicros();
+  fault_note_ = Describe() + ": " + reason;
+  if (untold_.empty()) untold_ = fault_note_;
 }
 
 void ParallelPort::NoteTimedOut() { fault_note_ = Describe() + ": takes no data"; }
@@ -313,59 +376,167 @@ bool ParallelPort::OpenSink() {
       Fail(errno == ENXIO ? "nothing reads the named pipe" : std::strerror(errno));
       return false;
     }
-    socket_ = false;
     return open_ = true;
   }
-  if (sink.kind == PrinterSink::Kind::Command) {
-    if (sink.argv.empty()) {
-      Fail("no command");
-      return false;
-    }
-    // A socket rather than a pipe: a command that has gone away gives an error on the next
-    // write, never a signal.
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-      Fail(std::strerror(errno));
-      return false;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
-    // Whatever the command says would land on the program's screen.
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    // The machine ignores broken pipes; the command must not inherit that.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t def;
-    sigemptyset(&def);
-    sigaddset(&def, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &def);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> args;
-    for (const std::string& a : sink.argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    ::close(sv[1]);
-    if (rc != 0) {
-      ::close(sv[0]);
-      Fail(rc == ENOENT ? "not found" : std::strerror(rc));
-      return false;
-    }
-    fd_ = sv[0];
-    socket_ = true;
-    child_ = pid;
-    return open_ = true;
-  }
+  if (sink.kind == PrinterSink::Kind::Command) return StartCommand();
   return open_ = true;  // no sink: the paper goes nowhere
+}
+
+std::filesystem::path ParallelPort::LogPath() const {
+  if (root_.empty()) return {};
+  char name[16];
+  std::snprintf(name, sizeof name, "%X.log", unsigned(base_));
+  return root_ / "printers" / name;
+}
+
+namespace {
+
+// A log grown past its bound keeps its last lines. Only while no command writes to it.
+void TrimLog(const std::filesystem::path& log) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(log, ec);
+  if (ec || int64_t(size) <= ParallelPort::kLogMaxBytes) return;
+  std::string tail(size_t(ParallelPort::kLogKeepBytes), '\0');
+  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t n = ::pread(fd, tail.data(), tail.size(), off_t(size) - ParallelPort::kLogKeepBytes);
+  ::close(fd);
+  if (n <= 0) return;
+  tail.resize(size_t(n));
+  size_t cut = tail.find('\n');
+  tail.erase(0, cut == std::string::npos ? 0 : cut + 1);
+  const std::filesystem::path aside = log.string() + ".new";
+  fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const bool written = ::write(fd, tail.data(), tail.size()) == ssize_t(tail.size());
+  ::close(fd);
+  if (written) std::filesystem::rename(aside, log, ec);
+  else std::filesystem::remove(aside, ec);
+}
+
+// The last line with something on it that a command wrote to its log from `start` on.
+std::string LastLine(const std::filesystem::path& log, int64_t start) {
+  if (log.empty()) return "";
+  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && st.st_size > start) {
+    const int64_t from = std::max<int64_t>(start, st.st_size - 4096);
+    text.resize(size_t(st.st_size - from));
+    ssize_t n = ::pread(fd, text.data(), text.size(), off_t(from));
+    text.resize(n > 0 ? size_t(n) : 0);
+  }
+  ::close(fd);
+  size_t end = text.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return "";
+  size_t begin = text.find_last_of('\n', end);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return Shown(text.substr(begin, end - begin + 1));
+}
+
+}  // namespace
+
+bool ParallelPort::StartCommand() {
+  const PrinterSink& sink = config_.sink;
+  if (sink.argv.empty()) {
+    Fail("no command");
+    return false;
+  }
+  // A pipe, and our own reading end kept open beside the command's: what it left unread when
+  // it ended can be counted, and a command that has gone never makes a write raise a signal.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);  // a larger pipe where the host allows it
+  // What the command says goes to its log, never to the program's screen.
+  const std::filesystem::path log_path = LogPath();
+  std::error_code ec;
+  if (!log_path.empty()) {
+    std::filesystem::create_directories(log_path.parent_path(), ec);
+    if (finishing_.empty()) TrimLog(log_path);
+  }
+  int log = log_path.empty()
+                ? -1
+                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  struct stat st {};
+  const int64_t log_start = log >= 0 && ::fstat(log, &st) == 0 ? int64_t(st.st_size) : 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+  if (log >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, log, 1);
+    posix_spawn_file_actions_adddup2(&fa, log, 2);
+  }
+  // The machine ignores broken pipes; the command must not inherit that.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def;
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  for (const std::string& a : sink.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (log >= 0) ::close(log);
+  if (rc != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    Fail(rc == ENOENT ? "not found" : std::strerror(rc));
+    return false;
+  }
+  fd_ = fds[1];
+  child_ = pid;
+  end_waited_ = false;
+  job_ = {pid, fds[0], log_start};
+  return open_ = true;
+}
+
+bool ParallelPort::CheckCommand() {
+  if (child_ <= 0) return false;
+  int ws = 0;
+  pid_t r = ::waitpid(child_, &ws, WNOHANG);
+  if (r == 0 || (r < 0 && errno == EINTR)) return false;
+  const Job job = job_;
+  ::close(fd_);
+  fd_ = -1;
+  open_ = false;
+  child_ = -1;
+  job_ = {};
+  const std::string why = r == job.pid ? Outcome(ws, job) : "";
+  ::close(job.reader);
+  if (!why.empty()) JobFailed(why);
+  return true;
+}
+
+std::string ParallelPort::Outcome(int ws, const Job& job) const {
+  int unread = 0;
+  if (::ioctl(job.reader, FIONREAD, &unread) != 0) unread = 0;
+  if (WIFEXITED(ws) && WEXITSTATUS(ws) == 0 && unread == 0) return "";
+  std::string why = WIFEXITED(ws)     ? "ended with exit status " + std::to_string(WEXITSTATUS(ws))
+                    : WIFSIGNALED(ws) ? std::string("ended by signal ") + strsignal(WTERMSIG(ws))
+                                      : std::string("ended");
+  if (unread > 0)
+    why += ", " + std::to_string(unread) + (unread == 1 ? " byte" : " bytes") + " not taken";
+  if (std::string said = LastLine(LogPath(), job.log_start); !said.empty()) why += ": " + said;
+  return why;
 }
 
 bool ParallelPort::Flush(bool one_write) {
   if (sink_broken_) return false;
   if (buffer_.empty()) return true;
+  // A command that has gone ended its job: a failed one is a fault, and after one that did its
+  // job the next byte starts the command again.
+  if (CheckCommand() && sink_broken_) return false;
   if (!OpenSink()) return false;
   if (fd_ < 0) {
     buffer_.clear();
@@ -376,7 +547,7 @@ bool ParallelPort::Flush(bool one_write) {
   while (done < buffer_.size()) {
     const char* p = buffer_.data() + done;
     size_t len = buffer_.size() - done;
-    ssize_t n = socket_ ? ::send(fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, p, len);
+    ssize_t n = ::write(fd_, p, len);
     if (n > 0) {
       done += size_t(n);
       if (one_write && size_t(n) < len) break;
@@ -389,16 +560,8 @@ bool ParallelPort::Flush(bool one_write) {
   }
   buffer_.erase(0, done);
   if (err == 0) return true;
-  std::string reason = std::strerror(err);
-  if (child_ > 0) {
-    int ws = 0;
-    if (::waitpid(child_, &ws, WNOHANG) == child_) {
-      child_ = -1;
-      if (WIFEXITED(ws)) reason = "ended with exit status " + std::to_string(WEXITSTATUS(ws));
-      else if (WIFSIGNALED(ws)) reason = std::string("ended by signal ") + strsignal(WTERMSIG(ws));
-    }
-  }
-  Fail(reason);
+  if (CheckCommand() && sink_broken_) return false;
+  Fail(std::strerror(err));
   return false;
 }
 
@@ -415,16 +578,22 @@ void ParallelPort::CloseSink() {
   fd_ = -1;
   open_ = false;
   // The command has its end of input now; a print command finishes its job and goes.
-  if (child_ > 0) finishing_.push_back(child_);
+  if (child_ > 0) finishing_.push_back(job_);
   child_ = -1;
+  job_ = {};
   Reap(false, 0);
 }
 
 void ParallelPort::Reap(bool wait_for_end, int64_t until) {
   for (;;) {
-    std::erase_if(finishing_, [](pid_t pid) {
-      pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-      return r == pid || (r < 0 && errno != EINTR);
+    std::erase_if(finishing_, [&](const Job& j) {
+      int ws = 0;
+      pid_t r = ::waitpid(j.pid, &ws, WNOHANG);
+      if (r == 0 || (r < 0 && errno == EINTR)) return false;
+      if (r == j.pid)
+        if (std::string why = Outcome(ws, j); !why.empty()) JobFailed(why);
+      ::close(j.reader);
+      return true;
     });
     if (finishing_.empty() || !wait_for_end || HostMicros() >= until) return;
     // One still running after the end wait finishes on its own; it is never stopped.

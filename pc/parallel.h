@@ -32,12 +32,23 @@ constexpr uint8_t kFailed = kTimeout | kIoError | kPaperOut;
 // the status, and whenever the machine asks (the program waits, ends or hands over the
 // terminal). A sink that stops taking bytes leaves the buffer full and the printer busy; a sink
 // that fails is a printer fault until it is tried again, at a byte given a second or more later.
+//
+// A command sink runs one job at a time: the first byte starts the command, and its input ends
+// once the printer has taken nothing for the time-out machine.conf gives, or when the program
+// ends or hands the machine on. A command that ends with a status other than 0, by a signal,
+// or with bytes on its input it never read has failed its job: the printer is in fault until
+// the program hears so. What the command writes is kept in KVY_ROOT/printers/NNN.log.
 class ParallelPort {
  public:
   static constexpr size_t kBufferBytes = 64 * 1024;
   static constexpr int64_t kRetryMicros = 1000000;
   // How long a command sink is given, once the program ends, to take the rest and finish.
   static constexpr int64_t kEndWaitMicros = 3000000;
+  // A command's log grown past this is cut to its last kLogKeepBytes before the next job.
+  static constexpr int64_t kLogMaxBytes = 256 * 1024;
+  static constexpr int64_t kLogKeepBytes = 64 * 1024;
+  // What the host holds between the printer and a command, on top of the printer's buffer.
+  static constexpr int kPipeBytes = 256 * 1024;
 
   // `root` resolves a relative file sink; with no root a relative sink prints to nowhere, so a
   // test machine never writes into the working directory. `clock` is the machine's, for the
@@ -79,9 +90,23 @@ class ParallelPort {
   void Drain(int64_t micros);
   // The moment (on the machine's clock) at which this printer needs the machine awake though
   // the program only waits: bytes its sink has not taken yet are offered again after a short
-  // step. -1 for none.
+  // step, and a command's job ends at its time-out. -1 for none.
   int64_t WakeAt() const;
   static constexpr int64_t kHeldRetryMicros = 40000;
+  // The machine's time is `now`: held bytes are handed on, a command's job ends after the
+  // time-out, and commands that ended are looked at.
+  void Tick(int64_t now);
+  // When Tick next has a job to end; nullopt when none is waiting for its time-out. A command
+  // still finishing its job is looked at on every Tick, whenever that comes.
+  std::optional<int64_t> NextDeadline() const;
+  // The program ends or another has the machine: what is held is handed on, the command's
+  // input ends and it is given the end wait to finish. A job found failed puts the printer in
+  // fault, as at any other time.
+  void EndJobs();
+  // The failed job the program never stopped for (the line that names the sink and why), once;
+  // empty when there is none. The background and status reads hear of a fault, but only a
+  // print the program made gives the user its line.
+  std::string TakeUntoldFault();
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
   // The printer gave up on a sink that took nothing for the whole BIOS time-out.
@@ -108,12 +133,30 @@ class ParallelPort {
   pid_t command_pid() const { return child_; }
 
  private:
-  // A failed sink may be tried again: its second is over.
+  // A command started for a job, and our own end of its input, which keeps what it did not
+  // read countable once it has gone.
+  struct Job {
+    pid_t pid = -1;
+    int reader = -1;
+    int64_t log_start = 0;
+  };
+
+  // A failed sink may be tried again: its second is over and the program has heard of it.
   bool Revive();
   bool OpenSink();
+  bool StartCommand();
   void CloseSink();
   void Fail(const std::string& reason);
+  // A status that tells of a failed sink is the printer's fault heard; `with_note`: by the
+  // program, which stops with the line that names the sink and why.
+  uint8_t Told(uint8_t status, bool with_note = false);
+  // The live command ended on its own: its job is over, failed or not. False when it runs.
+  bool CheckCommand();
+  // How a command that ended did its job: empty when it did it, else why not.
+  std::string Outcome(int wait_status, const Job& job) const;
+  void JobFailed(const std::string& reason);
   void Reap(bool wait_for_end, int64_t until);
+  std::filesystem::path LogPath() const;
 
   uint16_t base_;
   PrinterConfig config_;
@@ -128,12 +171,16 @@ class ParallelPort {
   std::string fault_note_;
   bool buffered_ = true;
   int64_t end_wait_ = kEndWaitMicros;
+  bool told_ = true;    // a print or a status read has been given the failure of the sink
+  std::string untold_;  // a failed job the program has not stopped for, with its line
   std::string buffer_;
   bool open_ = false;
   int fd_ = -1;
-  bool socket_ = false;
   pid_t child_ = -1;
-  std::vector<pid_t> finishing_;  // commands that have their end of input and may still run
+  Job job_;                    // the live command's job, while child_ runs
+  int64_t last_taken_ = 0;     // the machine's time at the last byte the printer took
+  std::vector<Job> finishing_;  // commands that have their end of input and may still run
+  bool end_waited_ = false;     // every command so far has had its end wait
   uint8_t data_latch_ = 0;
   uint8_t control_ = 0x0C;
 };

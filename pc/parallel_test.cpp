@@ -14,11 +14,15 @@
 #include <memory>
 #include <string>
 
+#include "pc/dos.h"
 #include "pc/lprint.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
+#include "pc/program.h"
+#include "pc/root.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/installation.h"
 
 namespace pc {
 namespace {
@@ -155,8 +159,160 @@ TEST(PrinterSinks, ACommandThatEndsPartWayIsAPrinterFault) {
   EXPECT_EQ(r.message, "Device fault");
   const std::string note = t.machine().printers().fault_note();
   EXPECT_EQ(note.rfind("printer.378 (command sh -c head -c 100 > '", 0), 0) << note;
-  EXPECT_TRUE(note.ends_with(": ended with exit status 0") || note.ends_with(": Broken pipe")) << note;
+  // It ended well, but with what it was given left unread.
+  EXPECT_NE(note.find("): ended with exit status 0, "), std::string::npos) << note;
+  EXPECT_TRUE(note.ends_with(" bytes not taken")) << note;
   EXPECT_EQ(ReadFile(got), stream.substr(0, 100));
+}
+
+// Until the command has gone (it is not reaped, so the machine still sees how it ended).
+void AwaitEnd(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
+TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
+  TempDir dir;
+  const auto root = dir.path() / "root";
+  PrepareRoot(root, testing::TestInstallation());
+  const auto out = dir.path() / "out";
+  MachineConfig conf = WithSink(CommandSink({"sh", "-c", "cat >> '" + out.string() + "'"}));
+  TestMachine t(conf, root);
+  t.machine().dos().search_path = testing::TestInstallation().search_path;
+  Printers& printers = t.machine().printers();
+  ParallelPort* lpt = printers.adapter(0x378);
+  // The program waits for a key that comes this much later; the machine's time goes on.
+  auto idle = [&](double seconds) {
+    t.script().Wait(seconds).Type("k");
+    t.Run([] {
+      WaitKey();
+      Inkey();
+    });
+  };
+
+  t.Run([] { LPrint("one\x0c", false); });
+  const pid_t first = lpt->command_pid();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(printers.NextDeadline(), t.clock().LocalMicros() + 5 * kMicrosPerSecond);
+  idle(4.5);
+  EXPECT_EQ(lpt->command_pid(), first);
+  idle(1);
+  EXPECT_EQ(lpt->command_pid(), -1);
+  EXPECT_FALSE(printers.NextDeadline());
+  AwaitEnd(first);
+  EXPECT_EQ(ReadFile(out), "one\x0c");
+
+  // The next byte starts a second job; another program taking the machine ends it, and what
+  // this one printed is on the host before that program runs.
+  t.Run([] { LPrint("two\x0c", false); });
+  EXPECT_GT(lpt->command_pid(), 0);
+  std::ofstream(root / "c" / "KELV310" / "TOOL.EXE", std::ios::binary) << ProgramEntryText("/bin/true");
+  pid_t during = 0;
+  std::string printed_before;
+  t.machine().dos().set_start_hook([&](const std::filesystem::path&, const std::vector<std::string>&) {
+    during = lpt->command_pid();
+    printed_before = ReadFile(out);
+    return 0;
+  });
+  t.Run([] { Shell("TOOL"); });
+  EXPECT_EQ(during, -1);
+  EXPECT_EQ(printed_before, "one\x0ctwo\x0c");
+
+  // With no time-out the job lasts until the program ends.
+  t.machine().dos().set_start_hook(nullptr);
+  MachineConfig lasting = conf;
+  lasting.printers[0x378].timeout_seconds = 0;
+  TestMachine t2(lasting, root);
+  ParallelPort* lpt2 = t2.machine().printers().adapter(0x378);
+  t2.Run([] { LPrint("three\x0c", false); });
+  const pid_t only = lpt2->command_pid();
+  t2.script().Wait(3600).Type("k");
+  t2.Run([] { WaitKey(); });
+  EXPECT_EQ(lpt2->command_pid(), only);
+  EXPECT_EQ(t2.machine().printers().Finish(), "");
+  EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0cthree\x0c");
+}
+
+// How a command did its job, found when the program ends: the line the user is given then
+// (none for a job done), and what the command said kept in its log.
+TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    bool ends_first;  // the command has gone before the printer hands it anything
+    std::string line;
+  };
+  const std::string page = "page\r\n\x0c";
+  const Case cases[] = {
+      {"exits at once", {"false"}, true, "ended with exit status 1"},
+      {"exits 0 without reading", {"true"}, true, "ended with exit status 0, 6 bytes not taken"},
+      {"exits 3 with a message", {"sh", "-c", "echo paper jam >&2; exit 3"}, true,
+       "ended with exit status 3: paper jam"},
+      {"reads everything", {"sh", "-c", "cat > /dev/null"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TestMachine t(WithSink(CommandSink(c.argv)), dir.path());
+    ParallelPort* lpt = t.machine().printers().adapter(0x378);
+    // Held by the printer: the command starts with the first byte and is handed the page later.
+    for (char ch : page.substr(0, page.size() - 1)) ASSERT_EQ(Int17(0x00, 0, uint8_t(ch)), 0x90) << c.what;
+    if (c.ends_first) AwaitEnd(lpt->command_pid());
+    std::string describe = "printer.378 (command";
+    for (const std::string& a : c.argv) describe += " " + a;
+    const std::string line = t.machine().printers().Finish();
+    EXPECT_EQ(line, c.line.empty() ? "" : describe + "): " + c.line + "\n") << c.what;
+    // Given once: the machine going does not say it again.
+    EXPECT_EQ(t.machine().printers().Finish(), "") << c.what;
+    if (c.line.ends_with("paper jam")) {
+      EXPECT_EQ(ReadFile(dir.path() / "printers" / "378.log"), "paper jam\n") << c.what;
+    }
+  }
+}
+
+TEST(PrinterSinks, ACommandsLogIsCutToItsLastLinesBeforeTheNextJob) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "printers");
+  std::string old;
+  for (int i = 0; int64_t(old.size()) <= ParallelPort::kLogMaxBytes; ++i)
+    old += "old line " + std::to_string(i) + "\n";
+  std::ofstream(dir.path() / "printers" / "378.log", std::ios::binary) << old;
+  TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > /dev/null; echo new job >&2"})), dir.path());
+  t.Run([] { LPrint("page\x0c", false); });
+  EXPECT_EQ(t.machine().printers().Finish(), "");
+  const std::string log = ReadFile(dir.path() / "printers" / "378.log");
+  EXPECT_LE(int64_t(log.size()), ParallelPort::kLogKeepBytes + 8);
+  EXPECT_EQ(log.rfind("old line ", 0), 0u) << log.substr(0, 40);
+  EXPECT_TRUE(old.ends_with(log.substr(0, log.size() - 8)));
+  EXPECT_TRUE(log.ends_with("\nnew job\n"));
+}
+
+// A job ended by the time-out whose command then fails: the printer is in fault until the
+// program hears so, and the next print after that starts the command again.
+TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {
+  TempDir dir;
+  const auto out = dir.path() / "out";
+  TestMachine t(WithSink(CommandSink({"sh", "-c", "cat >> \"$0\"; echo queue down >&2; exit 1", out.string()})),
+                dir.path());
+  ParallelPort* lpt = t.machine().printers().adapter(0x378);
+  t.Run([] { LPrint("one\x0c", false); });
+  const pid_t first = lpt->command_pid();
+  t.script().Wait(6).Type("k");
+  t.Run([] { WaitKey(); });
+  AwaitEnd(first);
+  EXPECT_EQ(Int17(0x02, 0), 0x18);  // a status read hears of it
+  RunResult r = t.Run([] { LPrint("two\x0c", false); });
+  EXPECT_EQ(r.message, "Device fault");
+  EXPECT_EQ(t.machine().printers().fault_note(),
+            "printer.378 (command sh -c cat >> \"$0\"; echo queue down >&2; exit 1 " + out.string() +
+                "): ended with exit status 1: queue down");
+  t.clock().Advance(ParallelPort::kRetryMicros);
+  EXPECT_EQ(t.Run([] { LPrint("three\x0c", false); }).how, RunResult::How::Returned);
+  EXPECT_GT(lpt->command_pid(), 0);
+  // Heard once; the second job's failure is the one the end names.
+  const std::string end = t.machine().printers().Finish();
+  EXPECT_TRUE(end.ends_with("): ended with exit status 1: queue down\n")) << end;
+  EXPECT_EQ(ReadFile(out), "one\x0cthree\x0c");
 }
 
 TEST(PrinterSinks, ANamedPipeWhoseReaderLeavesIsAPrinterFault) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,14 +41,24 @@ class Printers {
   // A run from the background in one write, as far as the printer takes it now; PrintByte
   // then tells why it stopped.
   size_t PrintThrough(int unit, std::string_view bytes);
-  // Every adapter hands its held bytes to its sink, as far as the sink takes them now.
+  // Every adapter hands its held bytes to its sink, as far as the sink takes them now, and
+  // goes on with the machine's time (Tick).
   void Flush();
   // The earliest moment (clock time) at which an adapter needs the machine awake although the
   // program only waits for input; -1 for none.
   int64_t WakeAt() const;
-  // The same, each waiting a while for a slow sink: before another program has the machine,
-  // so that what this one printed comes first.
+  // The machine's time is `now`: held bytes go on, a command's job that has taken nothing for
+  // its time-out ends, and commands that ended are looked at.
+  void Tick(int64_t now);
+  // The earliest time Tick has a job to end, for a machine that sleeps until then.
+  std::optional<int64_t> NextDeadline() const;
+  // Before another program has the machine, so that what this one printed comes first: every
+  // adapter hands on what it holds, waiting a while for a slow sink, and every command's job
+  // ends, the command given a while to finish.
   void Drain();
+  // The same as the program ends; returns the lines for the failed jobs the program was never
+  // told of, one a line, empty when there are none.
+  std::string Finish();
   // The sink and the host's reason for the last printer fault a program was given.
   const std::string& fault_note() const { return fault_note_; }
 

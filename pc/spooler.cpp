@@ -253,10 +253,16 @@ void Spooler::Background() {
     if (done == chunk.size()) break;
     if (run > 0) Save();
     // The sink did not take all of it: the next byte alone says why.
-    if (m_.printers().PrintByte(0, uint8_t(chunk[done])) & lpt_status::kFailed) {
+    const uint8_t status = m_.printers().PrintByte(0, uint8_t(chunk[done]));
+    if (status & lpt_status::kFailed) {
       errors_ = std::min(errors_ + 1, kMaxErrors);
       retry_at_ = now + kRetryMicros;
       Save();
+      return;
+    }
+    if (!(status & lpt_status::kNotBusy)) {
+      // A slow printer is no error: it is looked at again in a moment, the program going on.
+      retry_at_ = now + kBusyRetryMicros;
       return;
     }
     printed(1);

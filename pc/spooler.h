@@ -42,6 +42,8 @@ class Spooler {
   static constexpr int64_t kRetryMicros = 1000000;
   // The shortest step between two calls of a printing queue when the machine waits.
   static constexpr int64_t kPrintStepMicros = 40000;
+  // How soon a busy printer is offered the rest again.
+  static constexpr int64_t kBusyRetryMicros = 2000;
   // The most one call prints, so that the program stays quick while the queue prints.
   static constexpr int64_t kMaxBytesPerCall = 65536;
   // The error count function 04h reports fits DX.

@@ -1,5 +1,6 @@
 #include "pc/spooler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -398,6 +399,36 @@ TEST(Spooler, PaceComesFromMachineConf) {
       EXPECT_LE(printed, 1100u);
     }
   }
+}
+
+// A printer slower than the queue is busy, not failing: the spooler offers it the rest again in
+// a moment, counts no error, and prints every byte once.
+TEST(Spooler, ABusyPrinterIsWaitedOnNotCountedAsAnError) {
+  std::string big;
+  for (int i = 0; big.size() < 600000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  Root root(Root::Files{{"a.txt", big}});
+  const fs::path fifo = root.dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  MachineConfig conf;
+  conf.spooler_cps = 0;
+  conf.printers[0x378].sink = {PrinterSink::Kind::File, fifo.string(), {}};
+  TestMachine t(conf, root.dir.path());
+  Int2F(0x01, "C:\\A.TXT");
+  std::string got;
+  char buf[65536];
+  for (int round = 0; round < 1000 && got.size() < big.size(); ++round) {
+    // The pipe is full long before the file is done; the spooler looks again every few
+    // milliseconds of the machine's time.
+    t.machine().Advance(Spooler::kBusyRetryMicros);
+    EXPECT_EQ(t.machine().spooler().errors(), 0);
+    ssize_t n = ::read(reader, buf, sizeof buf);
+    if (n > 0) got.append(buf, size_t(n));
+  }
+  ::close(reader);
+  EXPECT_TRUE(got == big) << got.size() << " bytes of " << big.size();
+  EXPECT_EQ(Int2F(0x04).dx, 0);
 }
 
 // A program killed while the spooler prints at full speed: the next program goes on exactly where

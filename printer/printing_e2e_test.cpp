@@ -124,6 +124,56 @@ TEST(PrintingEndToEnd, AStuckCommandSinkLeavesTheProgramAnswering) {
 #endif
 }
 
+// Print File through a command, then Exit To DOS: the bytes the command took, or, for one that
+// fails its job, the line that says so once the terminal is back, and a run that did not succeed.
+TEST(PrintingEndToEnd, PrintingThroughACommandAndHowItsJobEnded) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  // One page of 50 lines: the lines, 10 empty ones, the footer and the form-feed line.
+  std::string page;
+  for (int i = 1; i <= 50; ++i) page += "Line " + std::to_string(i) + " of a long file to print\r\n";
+  for (int i = 0; i < 10; ++i) page += "\r\n";
+  page += std::string(37, ' ') + "* 1 *\r\n\x0c\r\n";
+  struct Case {
+    const char* what;
+    const char* script;
+    std::string ends;  // what the pane shows last
+  };
+  const Case cases[] = {
+      {"takes everything", "cat > 'a file with blanks'", "RESTORED 0"},
+      {"fails with a message", "echo paper jam >&2; exit 3", "RESTORED 1"},
+  };
+  for (const Case& c : cases) {
+    pc::testing::TempDir dir;
+    const fs::path root = MachineWithSink(dir, "", 50);
+    const fs::path out = dir.path() / "a file with blanks";
+    std::string script = c.script;
+    const std::string name = "'a file with blanks'";
+    if (size_t at = script.find(name); at != std::string::npos) script.replace(at, name.size(), "'" + out.string() + "'");
+    std::ofstream(root / "machine.conf") << "printer.378 = command sh -c \"" << script << "\"\n";
+    TmuxSession s(ProgramThenModes("", root));
+    ASSERT_TRUE(s.started());
+    std::string screen;
+    StartPrinting(s, screen);
+    // Done printing: the question and the notice are gone, or the program has stopped.
+    ASSERT_TRUE(s.WaitUntil([](const std::string& sc) {
+      return Has(sc, "RESTORED") || (!Has(sc, "page header") && !Has(sc, "Printing file.") && Has(sc, "Print Spooler"));
+    }, &screen)) << c.what << screen;
+    if (!Has(screen, "RESTORED")) s.SendKeys({"M-x", "d"});
+    ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << c.what << screen;
+    EXPECT_TRUE(Has(screen, c.ends)) << c.what << screen;
+    if (c.ends == "RESTORED 0") {
+      EXPECT_EQ(pc::testing::ReadFile(out), page) << c.what;
+    } else {
+      EXPECT_TRUE(Has(screen, "printer.378 (command sh -c " + script + "): ended with exit status 3")) << screen;
+      EXPECT_TRUE(Has(screen, ": paper jam\n")) << screen;
+    }
+  }
+#endif
+}
+
 // Everything the program sends to a terminal of this type up to a quiet moment after its
 // notice is complete.
 std::string FirstScreen(const char* term, const fs::path& root) {

@@ -107,8 +107,12 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     message = std::string("The program's output could not be written: ") + std::strerror(errno);
     status = 1;
   }
+  // The last print jobs end now; one that failed unheard is named, and the run did not succeed.
+  const std::string printing = machine ? machine->printers().Finish() : "";
+  if (!printing.empty() && status == 0) status = 1;
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  std::fputs(printing.c_str(), stderr);
   if (machine) std::fputs(machine->state().FailureReport().c_str(), stderr);
 
   if (signal_number != 0) {
