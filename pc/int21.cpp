@@ -145,7 +145,10 @@ uint16_t Dos::OpenEntry(const DosPath& p, uint8_t access, bool create, uint16_t 
     if (e->directory) return doserr::kAccessDenied;
     if (h->write && (drives_.Attributes(*e) & dosattr::kReadOnly)) return doserr::kAccessDenied;
     target = e->target;
-    if (create) flags |= O_TRUNC;
+    if (create) {
+      flags |= O_TRUNC;
+      ++changes_;
+    }
   } else {
     if (!create) return doserr::kFileNotFound;
     target = dir / p.name;
@@ -309,6 +312,7 @@ uint16_t Dos::Write(uint16_t handle, std::string_view bytes, size_t& written) {
     return err;
   }
   h.written = true;
+  ++changes_;
   if (bytes.empty()) {
     // A write of nothing sets the file's end at the current position.
     off_t pos = ::lseek(h.fd, 0, SEEK_CUR);
