@@ -263,6 +263,56 @@ TEST_F(DosTest, ASearchOverManyFilesFollowsFilesAddedAndRemovedBetweenTheCalls) 
   EXPECT_EQ(given, std::vector<std::string>(expected.begin(), expected.end()));
 }
 
+// The listing of a directory, with the bits kept beside its files, is known again from one call
+// to the next; the walk from the drive's root is made at every call all the same.
+TEST_F(DosTest, BetweenTwoCallsOfASearchAChangedAttributeAndAWayOutAreSeen) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> given;
+  } cases[] = {
+      {"nothing", [] {}, {"A.TXT", "B.TXT", "C.TXT"}},
+      {"the next file made hidden through DOS",
+       [&] { EXPECT_EQ(Err(Call(0x4301, "C:\\T\\SUB\\B.TXT", 0x02)), 0); },
+       {"A.TXT", "C.TXT"}},
+      {"a directory on the way moved out and a link to it put in its place",
+       [&] {
+         fs::rename(C() / "T", root_ / "T.OUT");
+         fs::create_symlink(root_ / "T.OUT", C() / "T");
+       },
+       {"A.TXT"}},
+      {"a directory on the way moved aside inside the drive and linked",
+       [&] {
+         fs::rename(C() / "T", C() / "U");
+         fs::create_symlink(C() / "U", C() / "T");
+       },
+       {"A.TXT", "B.TXT", "C.TXT"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(C() / "T");
+    fs::remove_all(C() / "U");
+    fs::remove_all(root_ / "T.OUT");
+    fs::create_directories(C() / "T" / "SUB");
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) Put(std::string("T/SUB/") + n, "x");
+    // Old stamps let every listing on the way be kept from the first call on.
+    for (const fs::path& d : {C(), C() / "T", C() / "T" / "SUB"})
+      fs::last_write_time(d, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    FarPtr dta = m().AllocData(64);
+    Regs set;
+    set.ax = 0x1A00;
+    set.ds = dta.seg;
+    set.dx = dta.off;
+    m().Interrupt(0x21, set);
+    std::vector<std::string> given;
+    for (Regs r = Call(0x4E00, "C:\\T\\SUB\\*.*", 0); !r.carry() && given.size() < 10;
+         r = Call(0x4F00)) {
+      given.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
+      if (given.size() == 1) c.change();
+    }
+    EXPECT_EQ(given, c.given) << c.what;
+  }
+}
+
 TEST_F(DosTest, FindResultCarriesDateTimeSizeAndName) {
   uint16_t h = Call(0x3C00, "C:\\T\\NEW.DAT").ax;
   Regs w;
