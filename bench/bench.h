@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,20 @@ inline size_t SizeOf(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   return ec ? 0 : size_t(size);
+}
+
+// The printing benchmarks' peer: `pr -l66` paginating `input` into `output`. Its output must be
+// as long every round as in the first and hold `must_hold`.
+inline Side PrPeer(const std::filesystem::path& input, const std::filesystem::path& output,
+                   const std::string& must_hold) {
+  auto first_size = std::make_shared<size_t>(0);
+  return {[=] { RunPeer({"pr", "-l66", input.string()}, output); },
+          [=] {
+            std::ifstream in(output, std::ios::binary);
+            const std::string paged(std::istreambuf_iterator<char>(in), {});
+            if (*first_size == 0) *first_size = paged.size();
+            return paged.size() == *first_size && paged.find(must_hold) != std::string::npos;
+          }};
 }
 
 // The report: what was measured, then both medians and the ratio against its goal.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/organizer_op.h"
 #include "lib/test_machine.h"
 #include "organizer/addrfile.h"
 #include "organizer/addrprint.h"
@@ -58,19 +59,11 @@ void Measure(int records) {
 
   // The sink is appended to: what one round adds is its printout.
   size_t before = 0;
-  pc::testing::RunResult result;
-  kvy::OrganizerOutcome outcome{};
+  bench::OrganizerOp op;
   bench::Side ours{
+      [&] { op.Run(pm, kvy::PrintAddresses, "BENCH.ADD   "); },
       [&] {
-        kvy::FileList list(256);
-        list[1] = "BENCH.ADD   ";
-        int count = 1;
-        result = pm.t().Run([&] { outcome = kvy::PrintAddresses(list, count); });
-      },
-      [&] {
-        if (result.how != pc::testing::RunResult::How::Returned ||
-            outcome != kvy::OrganizerOutcome::Done)
-          return false;
+        if (!op.Done()) return false;
         const std::string printed = bench::ReadFrom(sink, before);
         if (!fs::exists(listing)) std::ofstream(listing, std::ios::binary) << printed;
         return printed.size() > body.size() &&
@@ -82,13 +75,7 @@ void Measure(int records) {
         pm.script().Type("n");
       }};
   const std::string last_name = "NAME:     " + kvy::NameLine(Record(records - 1)) + "\r\n";
-  size_t paged_size = 0;
-  bench::Side peer{[&] { bench::RunPeer({"pr", "-l66", listing.string()}, paged); },
-                   [&] {
-                     const std::string out = pc::testing::ReadFile(paged);
-                     if (paged_size == 0) paged_size = out.size();
-                     return out.size() == paged_size && out.find(last_name) != std::string::npos;
-                   }};
+  const bench::Side peer = bench::PrPeer(listing, paged, last_name);
   bench::Report("Print Addresses, " + std::to_string(records) + " records, " +
                     std::to_string(body.size()) + " bytes of records",
                 "kvyom Print Addresses", "pr -l66", bench::Interleaved(ours, peer), 1.0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/organizer_op.h"
 #include "lib/test_machine.h"
 #include "organizer/addrfile.h"
 #include "organizer/addrprint.h"
@@ -73,19 +74,11 @@ int main() {
 
   // The peer's order, once it has run, in the records' own form.
   std::string peer_sorted;
-  pc::testing::RunResult result;
-  kvy::OrganizerOutcome outcome{};
+  bench::OrganizerOp op;
   bench::Side ours{
+      [&] { op.Run(pm, kvy::SortByLastName, "BENCH.ADD   "); },
       [&] {
-        kvy::FileList list(256);
-        list[1] = "BENCH.ADD   ";
-        int count = 1;
-        result = pm.t().Run([&] { outcome = kvy::SortByLastName(list, count); });
-      },
-      [&] {
-        if (result.how != pc::testing::RunResult::How::Returned ||
-            outcome != kvy::OrganizerOutcome::Done)
-          return false;
+        if (!op.Done()) return false;
         // The untimed first round runs before the peer's order is known; every counted round
         // is compared with it.
         const std::string sorted = pc::testing::ReadFile(file);

@@ -49,13 +49,7 @@ int main() {
       }};
   const std::filesystem::path out = tm.root() / "pr.out";
   const std::string last = "Customer number " + std::to_string(kLabels - 1) + "\r\n";
-  size_t paged_size = 0;
-  bench::Side peer{[&] { bench::RunPeer({"pr", "-l66", file.string()}, out); },
-                   [&] {
-                     const std::string paged = pc::testing::ReadFile(out);
-                     if (paged_size == 0) paged_size = paged.size();
-                     return paged.size() == paged_size && paged.find(last) != std::string::npos;
-                   }};
+  const bench::Side peer = bench::PrPeer(file, out, last);
   bench::Report("Print Label(s), " + std::to_string(kLabels) + " labels, " +
                     std::to_string(text.size()) + " bytes",
                 "kvylm Print Label(s)", "pr -l66", bench::Interleaved(ours, peer), 1.0);

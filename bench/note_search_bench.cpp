@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/organizer_op.h"
 #include "lib/test_machine.h"
 #include "organizer/noteprint.h"
 #include "organizer/selection.h"
@@ -34,18 +35,11 @@ int main() {
   std::ofstream(file, std::ios::binary) << text;
   const std::string last_match = lines[size_t(matches - 1) * kEvery];
 
-  pc::testing::RunResult result;
-  kvy::OrganizerOutcome outcome{};
+  bench::OrganizerOp op;
   bench::Side ours{
+      [&] { op.Run(pm, kvy::SearchNotes, "BENCH.NTS   "); },
       [&] {
-        kvy::FileList list(256);
-        list[1] = "BENCH.NTS   ";
-        int count = 1;
-        result = pm.t().Run([&] { outcome = kvy::SearchNotes(list, count); });
-      },
-      [&] {
-        return result.how == pc::testing::RunResult::How::Returned &&
-               outcome == kvy::OrganizerOutcome::Done && pm.script().empty() &&
+        return op.Done() && pm.script().empty() &&
                pm.t().Row(1).compare(0, last_match.size(), last_match) == 0;
       },
       [&] {

@@ -74,13 +74,7 @@ int main() {
       },
       [&] { fs::remove(sink); }};
   const fs::path pr_out = dir.path() / "pr.out";
-  size_t paged_size = 0;
-  bench::Side peer{[&] { bench::RunPeer({"pr", "-l66", text.string()}, pr_out); },
-                   [&] {
-                     const std::string out = pc::testing::ReadFile(pr_out);
-                     if (paged_size == 0) paged_size = out.size();
-                     return out.size() == paged_size && out.find(lines.back()) != std::string::npos;
-                   }};
+  const bench::Side peer = bench::PrPeer(text, pr_out, lines.back());
   const bench::Medians m = bench::Interleaved(ours, peer);
   bench::Report("Print File, " + std::to_string(kLines) + " lines, " +
                     std::to_string(bytes.size()) + " bytes, " + std::to_string(printed) +

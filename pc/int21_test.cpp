@@ -60,14 +60,20 @@ class DosTest : public ::testing::Test {
   // The carry flag's error code, or 0.
   uint16_t Err(const Regs& r) { return r.carry() ? r.ax : 0; }
 
-  std::vector<std::string> Find(const std::string& spec, uint16_t attributes) {
-    std::vector<std::string> names;
+  // A transfer area of its own for the find results that follow.
+  FarPtr SetDta() {
     FarPtr dta = m().AllocData(64);
     Regs set;
     set.ax = 0x1A00;
     set.ds = dta.seg;
     set.dx = dta.off;
     m().Interrupt(0x21, set);
+    return dta;
+  }
+
+  std::vector<std::string> Find(const std::string& spec, uint16_t attributes) {
+    std::vector<std::string> names;
+    const FarPtr dta = SetDta();
     for (Regs r = Call(0x4E00, spec, attributes); !r.carry(); r = Call(0x4F00)) {
       names.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
       if (names.size() > 50) break;
@@ -249,12 +255,7 @@ TEST_F(DosTest, ASearchOverManyFilesFollowsFilesAddedAndRemovedBetweenTheCalls) 
        }},
   };
 
-  FarPtr dta = m().AllocData(64);
-  Regs set;
-  set.ax = 0x1A00;
-  set.ds = dta.seg;
-  set.dx = dta.off;
-  m().Interrupt(0x21, set);
+  const FarPtr dta = SetDta();
   std::vector<std::string> given;
   for (Regs r = Call(0x4E00, "C:\\MANY\\*.*", 0); !r.carry() && given.size() < 400; r = Call(0x4F00)) {
     given.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
@@ -297,12 +298,7 @@ TEST_F(DosTest, BetweenTwoCallsOfASearchAChangedAttributeAndAWayOutAreSeen) {
     // Old stamps let every listing on the way be kept from the first call on.
     for (const fs::path& d : {C(), C() / "T", C() / "T" / "SUB"})
       fs::last_write_time(d, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    FarPtr dta = m().AllocData(64);
-    Regs set;
-    set.ax = 0x1A00;
-    set.ds = dta.seg;
-    set.dx = dta.off;
-    m().Interrupt(0x21, set);
+    const FarPtr dta = SetDta();
     std::vector<std::string> given;
     for (Regs r = Call(0x4E00, "C:\\T\\SUB\\*.*", 0); !r.carry() && given.size() < 10;
          r = Call(0x4F00)) {
@@ -325,12 +321,7 @@ TEST_F(DosTest, FindResultCarriesDateTimeSizeAndName) {
   m().Interrupt(0x21, w);
   EXPECT_EQ(w.ax, 5);
   Call(0x3E00, "", 0, h);
-  FarPtr dta = m().AllocData(64);
-  Regs set;
-  set.ax = 0x1A00;
-  set.ds = dta.seg;
-  set.dx = dta.off;
-  m().Interrupt(0x21, set);
+  const FarPtr dta = SetDta();
   ASSERT_FALSE(Call(0x4E00, "C:\\T\\NEW.DAT", 0).carry());
   Memory& mem = m().memory();
   // Stamped with the machine's clock: 14 March 1991, 10:30:00.
