@@ -77,7 +77,7 @@ bool HasByte(FileChannel& c) {
   while (c.ahead_pos >= c.ahead.size()) {
     if (c.at_end) return false;
     // The block's room is kept from one block to the next.
-    Check(D().Read(c.handle, 32768, c.ahead));
+    Check(D().Read(c.handle, 4096, c.ahead));
     c.ahead_pos = 0;
     c.ahead_lf = std::string::npos;
     if (c.ahead.empty()) {
