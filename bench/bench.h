@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -57,8 +58,8 @@ inline void RunPeer(const std::vector<std::string>& args, const std::filesystem:
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) Fail("cannot start " + args[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) Fail("lost " + args[0]);
   if (!WIFEXITED(status) ||
       std::find(statuses.begin(), statuses.end(), WEXITSTATUS(status)) == statuses.end())
     Fail(args[0] + " failed");
