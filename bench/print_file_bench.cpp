@@ -1,17 +1,13 @@
 // Print File of a 100,000-line text file: kvypr's own printing on the virtual PC, on the host's
 // clock and into the default file sink, against `pr -l66` of the same file into a file.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/bench.h"
 #include "lib/installation.h"
 #include "pc/machine.h"
 #include "pc/root.h"
@@ -23,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLines = 100000;
-constexpr int kRuns = 5;
 
 // The user answers the two questions; once the script is used up the front end waits for keys
 // as the terminal does, so that a program taken for an idle one is slowed as it would be there.
@@ -39,30 +34,14 @@ class WaitingFrontEnd : public pc::testing::HeadlessFrontEnd {
   }
 };
 
-// Lines of 40 to 78 characters of words, as a text file of the time has them.
-void MakeText(const fs::path& file) {
-  static const char* const kWords[] = {"printer", "the",  "a",      "form",    "page",
-                                       "line",    "of",   "Kelvary", "feed",    "header",
-                                       "ribbon",  "pica", "draft",  "quality", "paper"};
-  std::ofstream out(file, std::ios::binary);
-  uint32_t seed = 12345;
-  std::string line;
-  for (int i = 0; i < kLines; ++i) {
-    seed = seed * 1103515245 + 12345;
-    size_t target = 40 + (seed >> 16) % 39;
-    line.clear();
-    while (line.size() < target) {
-      seed = seed * 1103515245 + 12345;
-      if (!line.empty()) line += ' ';
-      line += kWords[(seed >> 16) % (sizeof kWords / sizeof *kWords)];
-    }
-    line.resize(target);
-    out << line << "\r\n";
-  }
-}
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// The printout's text lines: without the empty lines, the page footers ("*n*" after 37
+// blanks) and the form feeds that the pages add.
+std::vector<std::string> PrintedTextLines(const std::string& printout) {
+  std::vector<std::string> lines;
+  for (auto& l : bench::Lines(printout))
+    if (!l.empty() && l != "\f" && l.compare(0, 38, std::string(37, ' ') + "*") != 0)
+      lines.push_back(l);
+  return lines;
 }
 
 }  // namespace
@@ -72,41 +51,35 @@ int main() {
   const fs::path root = dir.path() / "root";
   pc::PrepareRoot(root, kvy::SuiteInstallation());
   const fs::path text = root / "c" / "BIG.TXT";
-  MakeText(text);
+  const std::string bytes = bench::WordText(kLines);
+  std::ofstream(text, std::ios::binary) << bytes;
+  const std::vector<std::string> lines = bench::Lines(bytes);
   const fs::path sink = root / "printers" / "378.prn";
+  size_t printed = 0;
 
-  // The best of a few runs each: the machine is shared, and a run that was held up says
-  // nothing about either program.
-  double ours = 1e9, theirs = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    fs::remove(sink);
-    WaitingFrontEnd fe;
-    auto machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, root,
-                                                 std::make_unique<pc::HostClock>());
-    machine->set_frontend(&fe);
-    pc::MachineScope scope(*machine);
-    fe.script().Type("BIG.TXT\r").Type("N");
-    auto start = std::chrono::steady_clock::now();
-    kvy::PrintTextFile();
-    machine.reset();  // the sink has every byte once the program is gone
-    ours = std::min(ours, Seconds(std::chrono::steady_clock::now() - start));
-  }
-
+  bench::Side ours{
+      [&] {
+        WaitingFrontEnd fe;
+        auto machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, root,
+                                                     std::make_unique<pc::HostClock>());
+        machine->set_frontend(&fe);
+        pc::MachineScope scope(*machine);
+        fe.script().Type("BIG.TXT\r").Type("N");
+        kvy::PrintTextFile();
+        machine.reset();  // the sink has every byte once the program is gone
+      },
+      [&] {
+        const std::string out = pc::testing::ReadFile(sink);
+        printed = out.size();
+        return PrintedTextLines(out) == lines;
+      },
+      [&] { fs::remove(sink); }};
   const fs::path pr_out = dir.path() / "pr.out";
-  const std::string cmd = "pr -l66 '" + text.string() + "' > '" + pr_out.string() + "'";
-  for (int run = 0; run < kRuns; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "pr failed\n");
-      return 1;
-    }
-    theirs = std::min(theirs, Seconds(std::chrono::steady_clock::now() - start));
-  }
-
-  std::printf("Print File, %d lines, %.1f MB, best of %d: kvypr %.3f s (%ju bytes printed), "
-              "pr -l66 %.3f s\n",
-              kLines, double(fs::file_size(text)) / 1e6, kRuns, ours,
-              uintmax_t(fs::file_size(sink)), theirs);
-  std::printf("ratio %.2f (goal: at most 1.0)\n", ours / theirs);
+  const bench::Side peer = bench::PrPeer(text, pr_out, lines.back());
+  const bench::Medians m = bench::Interleaved(ours, peer);
+  bench::Report("Print File, " + std::to_string(kLines) + " lines, " +
+                    std::to_string(bytes.size()) + " bytes, " + std::to_string(printed) +
+                    " bytes printed",
+                "kvypr Print File", "pr -l66", m, 1.0);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "organizer/noteprint.h"
 
+#include <cstdint>
 #include <string>
 
 #include "lib/center.h"
@@ -116,11 +117,10 @@ OrganizerOutcome SearchNotes(FileList& CurrentFileList, int& CurrentFileCount) {
   if (!OpenCurrentFile(CurrentFileList, CurrentFileCount, pc::FileMode::Input, kNoteChannel))
     return OrganizerOutcome::ReturnToStart;
   pc::ChannelGuard guard(kNoteChannel);
+  NoteSearch search(needle);
   while (!pc::Eof(kNoteChannel)) {
     const std::string line = pc::LineInputFile(kNoteChannel);
-    int found = 0;
-    StringSearch(needle, line, found);
-    if (found == 0) continue;
+    if (search.Found(line) == 0) continue;
     pc::Cls();
     pc::Locate(1, 1);
     pc::PrintLine(line);
@@ -132,13 +132,26 @@ OrganizerOutcome SearchNotes(FileList& CurrentFileList, int& CurrentFileCount) {
 }
 
 void StringSearch(const std::string& needle, const std::string& line, int& found) {
+  found = NoteSearch(needle).Found(line);
+}
+
+NoteSearch::NoteSearch(const std::string& needle) {
   const size_t first = needle.find_first_not_of(' ');
-  const std::string key =
-      first == std::string::npos
-          ? std::string()
-          : pc::UpperAscii(needle.substr(first, needle.find_last_not_of(' ') - first + 1));
-  const std::string text = pc::UpperAscii(line);
-  found = !text.empty() && text.find(key) != std::string::npos ? -1 : 0;
+  if (first != std::string::npos)
+    key_ = pc::UpperAscii(needle.substr(first, needle.find_last_not_of(' ') - first + 1));
+}
+
+int NoteSearch::Found(const std::string& line) {
+  if (line.empty()) return 0;
+  upper_.resize(line.size());
+  // Through plain pointers, so that the loop is done many bytes at a time.
+  const char* from = line.data();
+  char* to = upper_.data();
+  for (size_t i = 0, n = line.size(); i < n; ++i) {
+    const char c = from[i];
+    to[i] = uint8_t(c - 'a') < 26 ? char(c - ('a' - 'A')) : c;
+  }
+  return upper_.find(key_) != std::string::npos ? -1 : 0;
 }
 
 }  // namespace kvy

@@ -18,6 +18,19 @@ OrganizerOutcome SearchNotes(FileList& CurrentFileList, int& CurrentFileCount);
 // every other line.
 void StringSearch(const std::string& needle, const std::string& line, int& found);
 
+// The same test with the needle made ready once for a whole file of lines: trimmed and
+// upper-cased when it is made, each line then only upper-cased into a buffer kept for the next.
+class NoteSearch {
+ public:
+  explicit NoteSearch(const std::string& needle);
+  // -1 when the key occurs in line, else 0, as StringSearch answers.
+  int Found(const std::string& line);
+
+ private:
+  std::string key_;
+  std::string upper_;
+};
+
 // The second line of the default page header.
 inline constexpr const char* kNotesHeaderNotice = "Notes printed from the Kelvary III Jotterly";
 

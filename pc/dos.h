@@ -32,6 +32,16 @@ struct FileChannel {
   std::string ahead;
   size_t ahead_pos = 0;
   bool at_end = false;
+  // Where the next LF in `ahead` stands (its size when there is none), while it is not behind
+  // ahead_pos; npos when not yet looked for in this block.
+  size_t ahead_lf = std::string::npos;
+  // Record files: where the next record read or written would follow on, and a block of the
+  // file's bytes from `block_at` on, read ahead while the file's bytes had the count of changes
+  // `block_changes` (see Dos::changes).
+  uint32_t position = 0;
+  std::string block;
+  uint32_t block_at = 0;
+  uint64_t block_changes = 0;
 };
 
 class Dos {
@@ -66,6 +76,10 @@ class Dos {
   uint16_t FindNext(uint8_t* dta);
   // The host file behind an open handle (empty for a device).
   std::filesystem::path HandleHost(uint16_t handle) const;
+  // A count of the changes DOS has made to the bytes of any file: every write, every
+  // shortening, every file made anew over an old one. Bytes read from a file are still the
+  // file's own while the count has not moved.
+  uint64_t changes() const { return changes_; }
 
   // The runtime's channels 1 to 15.
   static constexpr int kChannels = 15;
@@ -104,6 +118,7 @@ class Dos {
   std::array<FileChannel, kChannels + 1> channels_{};
   StartHook start_hook_;
   std::string con_pending_;
+  uint64_t changes_ = 0;
   // The scan code still owed after functions 06h-08h returned the 00h of an extended key.
   // DOS keeps it here rather than in the type-ahead buffer, so that keys typed after the
   // extended one cannot come between its two halves.

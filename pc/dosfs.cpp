@@ -220,9 +220,17 @@ uint16_t DriveMap::Parse(std::string_view s, DosPath& out, bool wildcards) const
   return 0;
 }
 
+namespace {
+std::map<std::string, uint8_t> ReadKept(const fs::path& dir);
+uint8_t KeptOf(const std::map<std::string, uint8_t>& kept, const std::string& name, bool directory);
+}  // namespace
+
 std::vector<HostEntry> DriveMap::ReadDir(char drive, const fs::path& host_dir, bool& links) const {
   links = false;
   fs::path root = DriveRoot(drive);
+  // The list of kept bits is read with the directory, once: it is replaced whole whenever it
+  // changes, which changes the directory too, so a listing known again has its bits still.
+  const auto kept = ReadKept(host_dir);
   std::map<std::string, HostEntry> seen;
   std::error_code ec;
   for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -233,7 +241,8 @@ std::vector<HostEntry> DriveMap::ReadDir(char drive, const fs::path& host_dir, b
     e.name = UpperAscii(host_name);
     e.path = it->path();
     std::error_code ec2;
-    if (it->is_symlink(ec2)) {
+    const bool link = it->is_symlink(ec2);
+    if (link) {
       links = true;
       fs::path t = fs::canonical(e.path, ec2);
       if (ec2 || !Within(t, root)) continue;  // a link that leads out of the drive is not there
@@ -241,15 +250,26 @@ std::vector<HostEntry> DriveMap::ReadDir(char drive, const fs::path& host_dir, b
     } else {
       e.target = e.path;
     }
-    auto st = fs::status(e.target, ec2);
+    // What the entry is: for a link, what it leads to; for anything else, the type the
+    // directory itself records, which spares a look at every entry.
+    bool directory = false, regular = false;
+    if (link) {
+      const auto st = fs::status(e.target, ec2);
+      directory = fs::is_directory(st);
+      regular = fs::is_regular_file(st);
+    } else {
+      directory = it->is_directory(ec2);
+      regular = !ec2 && it->is_regular_file(ec2);
+    }
     if (ec2) continue;
-    if (fs::is_directory(st)) {
+    if (directory) {
       e.directory = true;
-    } else if (!fs::is_regular_file(st)) {
+    } else if (!regular) {
       continue;  // pipes, sockets and host devices would hang or harm a DOS program
     }
     // Two host names that differ only in case: the first in byte order wins, so the choice
     // never changes from one listing to the next.
+    e.kept = KeptOf(kept, e.name, e.directory);
     auto found = seen.find(e.name);
     if (found == seen.end() || host_name < found->second.path.filename().string())
       seen[e.name] = e;
@@ -288,7 +308,8 @@ std::shared_ptr<const std::vector<HostEntry>> DriveMap::List(char drive,
     for (size_t i = 0; i < listings_.size(); ++i) {
       const Listing& l = listings_[i];
       if (l.drive == drive && l.device == uint64_t(st.st_dev) && l.inode == uint64_t(st.st_ino) &&
-          SameTime(l.modified, st.st_mtim) && SameTime(l.changed, st.st_ctim) && l.dir == host_dir) {
+          SameTime(l.modified, st.st_mtim) && SameTime(l.changed, st.st_ctim) &&
+          l.dir.native() == host_dir.native()) {
         auto at = listings_.begin() + ptrdiff_t(i);
         std::rotate(listings_.begin(), at, at + 1);
         return listings_.front().entries;
@@ -309,25 +330,37 @@ std::shared_ptr<const std::vector<HostEntry>> DriveMap::List(char drive,
   return entries;
 }
 
+namespace {
+
+const HostEntry* Named(const std::vector<HostEntry>& listing, const std::string& want) {
+  auto it = std::lower_bound(listing.begin(), listing.end(), want,
+                             [](const HostEntry& e, const std::string& w) { return e.name < w; });
+  return it != listing.end() && it->name == want ? &*it : nullptr;
+}
+
+}  // namespace
+
 std::optional<HostEntry> DriveMap::Lookup(char drive, const fs::path& host_dir,
                                           std::string_view dos_name) const {
-  const std::string want = UpperAscii(dos_name);
   const auto listing = List(drive, host_dir);
-  auto it = std::lower_bound(listing->begin(), listing->end(), want,
-                             [](const HostEntry& e, const std::string& w) { return e.name < w; });
-  if (it != listing->end() && it->name == want) return *it;
+  if (const HostEntry* e = Named(*listing, UpperAscii(dos_name))) return *e;
   return std::nullopt;
 }
 
-uint16_t DriveMap::HostDir(char drive, const std::vector<std::string>& dirs, fs::path& out) const {
-  if (!HasDrive(drive)) return doserr::kPathNotFound;
+uint16_t DriveMap::HostDir(char drive, const std::vector<std::string>& dirs, fs::path& out,
+                           fs::path* parent) const {
+  // Below the root, the walk's first look at the root's listing finds out whether it is there.
+  if (dirs.empty() ? !HasDrive(drive) : !roots_.count(char(std::toupper(uint8_t(drive)))))
+    return doserr::kPathNotFound;
   fs::path p = DriveRoot(drive);
   for (const auto& d : dirs) {
-    auto e = Lookup(drive, p, d);
+    const auto listing = List(drive, p);
+    const HostEntry* e = Named(*listing, UpperAscii(d));
     if (!e || !e->directory) return doserr::kPathNotFound;
+    if (parent) *parent = std::move(p);
     p = e->target;
   }
-  out = p;
+  out = std::move(p);
   return 0;
 }
 
@@ -349,6 +382,15 @@ bool DriveMap::IsCurrentDir(const DosPath& p) const {
 // ---- Attributes ----
 
 namespace {
+
+uint8_t DefaultKept(bool directory) { return directory ? 0 : dosattr::kArchive; }
+
+constexpr uint8_t kKeptMask = dosattr::kHidden | dosattr::kSystem | dosattr::kArchive;
+
+uint8_t KeptOf(const std::map<std::string, uint8_t>& kept, const std::string& name, bool directory) {
+  auto it = kept.find(name);
+  return it == kept.end() ? DefaultKept(directory) : uint8_t(it->second & kKeptMask);
+}
 
 std::map<std::string, uint8_t> ReadKept(const fs::path& dir) {
   std::map<std::string, uint8_t> kept;
@@ -385,16 +427,10 @@ void WriteKept(const fs::path& dir, const std::map<std::string, uint8_t>& kept) 
   if (ec) fs::remove(tmp, ec);
 }
 
-constexpr uint8_t kKeptMask = dosattr::kHidden | dosattr::kSystem | dosattr::kArchive;
-
-uint8_t DefaultKept(bool directory) { return directory ? 0 : dosattr::kArchive; }
-
 }  // namespace
 
 uint8_t DriveMap::KeptBits(const fs::path& host_dir, const std::string& name, bool directory) const {
-  auto kept = ReadKept(host_dir);
-  auto it = kept.find(name);
-  return it == kept.end() ? DefaultKept(directory) : uint8_t(it->second & kKeptMask);
+  return KeptOf(ReadKept(host_dir), name, directory);
 }
 
 void DriveMap::SetKeptBits(const fs::path& host_dir, const std::string& name, uint8_t bits,
@@ -417,14 +453,26 @@ void DriveMap::ForgetKeptBits(const fs::path& host_dir, const std::string& name)
   if (kept.erase(name)) WriteKept(host_dir, kept);
 }
 
+namespace {
+
+// Read-only is what the host says: no write permission for the owner, or none for us.
+bool ReadOnly(const HostEntry& e, const struct stat& st) {
+  return !(st.st_mode & S_IWUSR) || ::access(e.target.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
 uint8_t DriveMap::Attributes(const HostEntry& e) const {
   uint8_t a = KeptBits(e.path.parent_path(), e.name, e.directory);
   if (e.directory) return uint8_t(a | dosattr::kDirectory);
   struct stat st {};
-  if (::stat(e.target.c_str(), &st) == 0 &&
-      (!(st.st_mode & S_IWUSR) || ::access(e.target.c_str(), W_OK) != 0))
-    a |= dosattr::kReadOnly;
+  if (::stat(e.target.c_str(), &st) == 0 && ReadOnly(e, st)) a |= dosattr::kReadOnly;
   return a;
+}
+
+uint8_t DriveMap::ListedAttributes(const HostEntry& e, const struct stat& st) const {
+  if (e.directory) return uint8_t(e.kept | dosattr::kDirectory);
+  return uint8_t(e.kept | (ReadOnly(e, st) ? dosattr::kReadOnly : 0));
 }
 
 bool DriveMap::SetAttributes(const HostEntry& e, uint8_t attributes) const {

@@ -2,6 +2,8 @@
 // held itself: 8.3 names, matched without regard to case, no way out of a drive's directory,
 // device names that are devices wherever they stand.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -74,6 +76,8 @@ struct HostEntry {
   std::filesystem::path path;    // the entry in its host directory
   std::filesystem::path target;  // what it is (a link followed)
   bool directory = false;
+  // The hidden, system and archive bits kept for it when its directory was read.
+  uint8_t kept = 0;
 };
 
 class DriveMap {
@@ -91,9 +95,11 @@ class DriveMap {
   // Takes a DOS path apart against the current drive and directory. "." stays, ".." goes up
   // and stops at the root. Errors: kPathNotFound for a bad drive or a bad component.
   uint16_t Parse(std::string_view dos_path, DosPath& out, bool wildcards = false) const;
-  // The host directory of a DOS directory; kPathNotFound when it is not there.
-  uint16_t HostDir(char drive, const std::vector<std::string>& dirs,
-                   std::filesystem::path& out) const;
+  // The host directory of a DOS directory; kPathNotFound when it is not there. `parent`, when
+  // given, receives the host directory of the one above it (of a subdirectory only), found on
+  // the same walk.
+  uint16_t HostDir(char drive, const std::vector<std::string>& dirs, std::filesystem::path& out,
+                   std::filesystem::path* parent = nullptr) const;
   // The visible entries of a host directory of `drive`, in name order. A directory whose entries
   // have not changed since it was last read is not read again.
   std::shared_ptr<const std::vector<HostEntry>> List(char drive,
@@ -107,6 +113,9 @@ class DriveMap {
   // Attributes: read-only is the host's write permission; hidden, system and archive are kept
   // beside the files in a list of their own, which DOS cannot see.
   uint8_t Attributes(const HostEntry& e) const;
+  // The same for an entry of a listing just taken, from the bits kept with it and what the host
+  // said of its target (`st`), as a directory search needs for every entry it gives.
+  uint8_t ListedAttributes(const HostEntry& e, const struct stat& st) const;
   bool SetAttributes(const HostEntry& e, uint8_t attributes) const;
   void SetKeptBits(const std::filesystem::path& host_dir, const std::string& name, uint8_t bits,
                    bool directory) const;

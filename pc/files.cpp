@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <algorithm>
 #include <limits>
@@ -75,10 +76,10 @@ FileMode ModeOf(const FileChannel& c) { return FileMode(c.mode); }
 bool HasByte(FileChannel& c) {
   while (c.ahead_pos >= c.ahead.size()) {
     if (c.at_end) return false;
-    std::string block;
-    Check(D().Read(c.handle, 4096, block));
-    c.ahead = std::move(block);
+    // The block's room is kept from one block to the next.
+    Check(D().Read(c.handle, 4096, c.ahead));
     c.ahead_pos = 0;
+    c.ahead_lf = std::string::npos;
     if (c.ahead.empty()) {
       c.at_end = true;
       return false;
@@ -90,6 +91,20 @@ bool HasByte(FileChannel& c) {
     }
   }
   return true;
+}
+
+// Where the line that goes on at ahead_pos ends in the block: its CR or LF, or the block's end.
+// The next LF is looked for once and kept, so that a text of CR-ended lines is not scanned to
+// the block's end for every line; a CR is looked for only up to that LF.
+size_t LineEnd(FileChannel& c) {
+  const char* text = c.ahead.data();
+  const size_t size = c.ahead.size();
+  if (c.ahead_lf == std::string::npos || c.ahead_lf < c.ahead_pos) {
+    const void* lf = std::memchr(text + c.ahead_pos, '\n', size - c.ahead_pos);
+    c.ahead_lf = lf ? size_t(static_cast<const char*>(lf) - text) : size;
+  }
+  const void* cr = std::memchr(text + c.ahead_pos, '\r', c.ahead_lf - c.ahead_pos);
+  return cr ? size_t(static_cast<const char*>(cr) - text) : c.ahead_lf;
 }
 
 // A write the disk cannot hold in full is taken back where it made the file longer, so that a
@@ -111,12 +126,30 @@ void WriteAll(FileChannel& c, std::string_view bytes) {
   }
 }
 
-void SeekRecord(FileChannel& c, long record) {
+uint32_t RecordPosition(const FileChannel& c, long record) {
   if (record < 1) Fail(ErrorCode::BadRecordNumber);
   int64_t pos = (int64_t(record) - 1) * c.record_length;
   if (pos > int64_t(std::numeric_limits<int32_t>::max())) Fail(ErrorCode::BadRecordNumber);
-  uint32_t at = 0;
-  Check(D().Seek(c.handle, 0, pos, at));
+  return uint32_t(pos);
+}
+
+// Record reads take the file a block at a time: a listing that reads every record in turn then
+// asks DOS once for many records. The block holds whole records, from a multiple of its own
+// length, so that reading backwards is served as well as reading forwards.
+constexpr size_t kRecordBlockBytes = 32768;
+
+size_t RecordBlockLength(const FileChannel& c) {
+  const size_t length = size_t(c.record_length);
+  return std::max<size_t>(1, kRecordBlockBytes / length) * length;
+}
+
+// Whether the block read ahead holds the whole of `length` bytes from `at`. It is dropped as
+// soon as DOS has changed any file's bytes since it was read, so that what it gives is always
+// what the file holds: a record written through this or any other channel or handle, a file
+// cut short or made anew.
+bool BlockHolds(FileChannel& c, uint32_t at, size_t length) {
+  if (c.block_changes != D().changes()) c.block.clear();
+  return at >= c.block_at && at - c.block_at + length <= c.block.size();
 }
 
 }  // namespace
@@ -199,8 +232,8 @@ std::string LineInputFile(int channel) {
   std::string line;
   while (HasByte(c)) {
     // The line's bytes up to its end in this block are taken in one piece.
-    size_t stop = c.ahead.find_first_of("\r\n", c.ahead_pos);
-    if (stop == std::string::npos) {
+    size_t stop = LineEnd(c);
+    if (stop == c.ahead.size()) {
       line.append(c.ahead, c.ahead_pos, std::string::npos);
       c.ahead_pos = c.ahead.size();
       continue;
@@ -218,11 +251,10 @@ bool Eof(int channel) {
   switch (ModeOf(c)) {
     case FileMode::Input: return !HasByte(c);
     case FileMode::Random: {
-      uint32_t here = 0, end = 0;
-      Check(D().Seek(c.handle, 1, 0, here));
+      // Every record read or write seeks where it needs: the handle's place does not matter.
+      uint32_t end = 0;
       Check(D().Seek(c.handle, 2, 0, end));
-      Check(D().Seek(c.handle, 0, here, here));
-      return here >= end;
+      return c.position >= end;
     }
     default: Fail(ErrorCode::BadFileMode);
   }
@@ -248,9 +280,24 @@ void PrintFile(int channel, std::string_view text, bool newline) {
 void GetRecord(int channel, long record, std::string& bytes) {
   FileChannel& c = Channel(channel);
   if (ModeOf(c) != FileMode::Random) Fail(ErrorCode::BadFileMode);
-  SeekRecord(c, record);
-  Check(D().Read(c.handle, size_t(c.record_length), bytes));
-  bytes.resize(size_t(c.record_length), '\0');
+  const uint32_t at = RecordPosition(c, record);
+  const size_t length = size_t(c.record_length);
+  if (!BlockHolds(c, at, length)) {
+    const size_t block = RecordBlockLength(c);
+    const uint32_t from = uint32_t(at - at % block);
+    uint32_t moved = 0;
+    Check(D().Seek(c.handle, 0, from, moved));
+    c.block.clear();
+    c.block_at = from;
+    c.block_changes = D().changes();
+    Check(D().Read(c.handle, block, c.block));
+  }
+  // What the file holds of the record; a record at or past the end is filled with NUL bytes.
+  const size_t offset = std::min<size_t>(at - c.block_at, c.block.size());
+  const size_t got = std::min(length, c.block.size() - offset);
+  bytes.assign(c.block, offset, got);
+  bytes.resize(length, '\0');
+  c.position = uint32_t(at + got);
 }
 
 void PutRecord(int channel, long record, const std::string& bytes) {
@@ -258,10 +305,13 @@ void PutRecord(int channel, long record, const std::string& bytes) {
   if (ModeOf(c) != FileMode::Random) Fail(ErrorCode::BadFileMode);
   // More than a record holds would be cut off without a word: refused instead.
   if (bytes.size() > size_t(c.record_length)) Fail(ErrorCode::IllegalFunctionCall);
-  SeekRecord(c, record);
+  const uint32_t at = RecordPosition(c, record);
+  uint32_t moved = 0;
+  Check(D().Seek(c.handle, 0, at, moved));
   std::string rec = bytes;
   rec.resize(size_t(c.record_length), ' ');
   WriteAll(c, rec);
+  c.position = uint32_t(at + rec.size());
 }
 
 void Kill(const std::string& dos_path) {

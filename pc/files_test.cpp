@@ -96,10 +96,30 @@ TEST_F(FilesTest, TextInputEndsAtTheEndMarkAndKeepsAFinalLineWithoutCrLf) {
       {"\r\n\r\n", 4, {"", ""}},
       {"unix\nlines\n", 11, {"unix", "lines"}},
       {"nul\0inside\r\n", 12, {std::string("nul\0inside", 10)}},
+      {"cr\ronly\r", 8, {"cr", "only"}},
+      {"a\rb\rc\nd", 7, {"a", "b", "c", "d"}},
+      {"lf\n\rcr\r\n\nx", 10, {"lf", "", "cr", "", "x"}},
   };
   for (const auto& c : cases) {
     Put("T.TXT", std::string(c.bytes, c.size));
     EXPECT_EQ(ReadLines("C:\\KELV310\\DATA\\T.TXT"), c.lines) << c.bytes;
+  }
+  // Line ends where the file is read a block at a time: a CR LF split between two blocks, a line
+  // longer than a block, CR-ended lines far from any LF.
+  const std::string full(32767, 'x'), longer(70000, 'z');
+  const std::vector<std::string> crs(5000, "c");
+  struct Long {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } longs[] = {
+      {full + "\r\ny", {full, "y"}},
+      {full + "\r\r\n", {full, ""}},
+      {longer + "\r\nend\r\n", {longer, "end"}},
+      {[&] { std::string t; for (const auto& l : crs) t += l + "\r"; return t + "\n"; }(), crs},
+  };
+  for (const auto& c : longs) {
+    Put("T.TXT", c.bytes);
+    EXPECT_EQ(ReadLines("C:\\KELV310\\DATA\\T.TXT"), c.lines) << c.bytes.size() << " bytes";
   }
   Put("T.TXT", "only\r\n");
   Open("C:\\KELV310\\DATA\\T.TXT", FileMode::Input, 1);
@@ -142,6 +162,77 @@ TEST_F(FilesTest, RecordFilesByRecordNumber) {
   EXPECT_EQ(ErrorOf([] { LineInputFile(2); }), "Bad file mode");
   Close(2);
   EXPECT_EQ(Get("PEOPLE.ADD").substr(0, 8), "AL      ");
+}
+
+// Record reads are served from a block read ahead; whatever happens to the file in between, a
+// record read gives exactly what the file holds.
+TEST_F(FilesTest, RecordReadsAlwaysGiveWhatTheFileHolds) {
+  const char* name = "C:\\KELV310\\DATA\\MANY.ADD";
+  // 5000 records of 8 bytes: more than one block read ahead.
+  std::string bytes;
+  for (int i = 1; i <= 5000; ++i) {
+    std::string n = std::to_string(i);
+    bytes += "R" + n + std::string(7 - n.size(), '.');
+  }
+  Dos& dos = t_->machine().dos();
+  // A write through a DOS handle of its own, at a byte position.
+  auto dos_write = [&](uint32_t at, const std::string& what) {
+    uint16_t h = 0;
+    ASSERT_EQ(dos.Open(name, 2, h), 0);
+    uint32_t moved = 0;
+    size_t written = 0;
+    dos.Seek(h, 0, at, moved);
+    dos.Write(h, what, written);
+    dos.Close(h);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a record written through the channel in the block read",
+       [] { PutRecord(1, 2, "TWO"); }},
+      {"a record written through the channel far from it", [] { PutRecord(1, 4900, "FAR"); }},
+      {"a read elsewhere, then back", [] { std::string r; GetRecord(1, 4500, r); }},
+      {"a record written through another channel",
+       [&] {
+         Open(name, FileMode::Random, 2, 8);
+         PutRecord(2, 3, "OTHER");
+         Close(2);
+       }},
+      {"bytes written through a DOS handle inside a record", [&] { dos_write(13, "xy"); }},
+      {"the file cut short", [&] { dos_write(20, ""); }},
+      {"the file made anew over the old one",
+       [&] {
+         Open(name, FileMode::Output, 2);
+         PrintFile(2, "NEW");
+         Close(2);
+       }},
+      {"the file grown past the block read",
+       [&] {
+         Open(name, FileMode::Append, 2);
+         PrintFile(2, std::string(100, 'g'));
+         Close(2);
+       }},
+  };
+  for (const auto& c : cases) {
+    Put("MANY.ADD", bytes);
+    Open(name, FileMode::Random, 1, 8);
+    std::string rec;
+    GetRecord(1, 1, rec);
+    c.change();
+    const std::string file = Get("MANY.ADD");
+    for (long r : {1L, 2L, 3L, 4L, 4500L, 4900L, 5000L, 5001L, 5013L}) {
+      std::string want = file.substr(std::min(file.size(), size_t(r - 1) * 8), 8);
+      want.resize(8, '\0');
+      GetRecord(1, r, rec);
+      EXPECT_EQ(rec, want) << c.what << ", record " << r;
+    }
+    // EOF follows the last record read against the file's length as it is now.
+    GetRecord(1, 1, rec);
+    EXPECT_EQ(Eof(1), file.size() <= 8) << c.what;
+    Close(1);
+  }
 }
 
 TEST_F(FilesTest, FreeFileGivesTheLowestClosedChannelAndAGuardClosesOnEveryWayOut) {

@@ -145,7 +145,10 @@ uint16_t Dos::OpenEntry(const DosPath& p, uint8_t access, bool create, uint16_t 
     if (e->directory) return doserr::kAccessDenied;
     if (h->write && (drives_.Attributes(*e) & dosattr::kReadOnly)) return doserr::kAccessDenied;
     target = e->target;
-    if (create) flags |= O_TRUNC;
+    if (create) {
+      flags |= O_TRUNC;
+      ++changes_;
+    }
   } else {
     if (!create) return doserr::kFileNotFound;
     target = dir / p.name;
@@ -309,6 +312,7 @@ uint16_t Dos::Write(uint16_t handle, std::string_view bytes, size_t& written) {
     return err;
   }
   h.written = true;
+  ++changes_;
   if (bytes.empty()) {
     // A write of nothing sets the file's end at the current position.
     off_t pos = ::lseek(h.fd, 0, SEEK_CUR);
@@ -502,21 +506,15 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
   if (id >= search_dirs_.size()) return doserr::kNoMoreFiles;
   const SearchDir sd = search_dirs_[id];
   if (char(dta[0] + 'A' - 1) != sd.drive) return doserr::kNoMoreFiles;
-  fs::path dir;
-  if (drives_.HostDir(sd.drive, sd.dirs, dir)) return doserr::kNoMoreFiles;
+  // The walk from the drive's root is made again at every call, so that a directory taken away
+  // or a link put in its place between two calls is seen as it would be at the first.
+  fs::path dir, parent;
+  if (drives_.HostDir(sd.drive, sd.dirs, dir, &parent)) return doserr::kNoMoreFiles;
   std::string pattern(reinterpret_cast<const char*>(dta + 1), 11);
   uint8_t wanted = dta[12];
   // Volume labels only: this machine's drives carry none.
   if (wanted == dosattr::kVolume) return doserr::kNoMoreFiles;
 
-  std::vector<HostEntry> dots;
-  if (!sd.dirs.empty()) {
-    fs::path parent;
-    std::vector<std::string> up(sd.dirs.begin(), sd.dirs.end() - 1);
-    drives_.HostDir(sd.drive, up, parent);
-    dots.push_back({".", dir, dir, true});
-    dots.push_back({"..", parent, parent, true});
-  }
   const auto listing = drives_.List(sd.drive, dir);
 
   auto key = [](const std::string& n) -> std::string {
@@ -527,11 +525,13 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
   const std::string after_key = after.empty() ? std::string() : key(after);
   auto offer = [&](const HostEntry& e) {
     if (!FcbMatch(pattern, FcbName(e.name))) return false;
-    uint8_t a = (e.name == "." || e.name == "..") ? dosattr::kDirectory : drives_.Attributes(e);
-    constexpr uint8_t kSelective = dosattr::kHidden | dosattr::kSystem | dosattr::kDirectory;
-    if (a & kSelective & ~wanted) return false;
+    // One look at the host's entry serves the attributes, the time and the size.
     struct stat st {};
     if (::stat(e.target.c_str(), &st) != 0) return false;
+    uint8_t a = (e.name == "." || e.name == "..") ? dosattr::kDirectory
+                                                  : drives_.ListedAttributes(e, st);
+    constexpr uint8_t kSelective = dosattr::kHidden | dosattr::kSystem | dosattr::kDirectory;
+    if (a & kSelective & ~wanted) return false;
     uint16_t tw = 0, dw = 0;
     DosTimeWords(st.st_mtime, tw, dw);
     uint32_t size = e.directory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFFu));
@@ -545,8 +545,10 @@ uint16_t Dos::FindFrom(uint8_t* dta, const std::string& after) {
     std::copy(e.name.begin(), e.name.end(), dta + 30);
     return true;
   };
-  for (const auto& e : dots)
-    if ((after.empty() || after_key < key(e.name)) && offer(e)) return 0;
+  // A subdirectory begins with its "." and "..": only the first calls of a search need them.
+  if (!sd.dirs.empty() && (after.empty() || after_key < key("..")))
+    for (const HostEntry& e : {HostEntry{".", dir, dir, true}, HostEntry{"..", parent, parent, true}})
+      if ((after.empty() || after_key < key(e.name)) && offer(e)) return 0;
   // The listing is in name order: the search goes on at the first name after the last one given.
   auto from = std::upper_bound(listing->begin(), listing->end(), after_key,
                                [](const std::string& k, const HostEntry& e) { return k < e.name; });

@@ -61,14 +61,20 @@ class DosTest : public ::testing::Test {
   // The carry flag's error code, or 0.
   uint16_t Err(const Regs& r) { return r.carry() ? r.ax : 0; }
 
-  std::vector<std::string> Find(const std::string& spec, uint16_t attributes) {
-    std::vector<std::string> names;
+  // A transfer area of its own for the find results that follow.
+  FarPtr SetDta() {
     FarPtr dta = m().AllocData(64);
     Regs set;
     set.ax = 0x1A00;
     set.ds = dta.seg;
     set.dx = dta.off;
     m().Interrupt(0x21, set);
+    return dta;
+  }
+
+  std::vector<std::string> Find(const std::string& spec, uint16_t attributes) {
+    std::vector<std::string> names;
+    const FarPtr dta = SetDta();
     for (Regs r = Call(0x4E00, spec, attributes); !r.carry(); r = Call(0x4F00)) {
       names.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
       if (names.size() > 50) break;
@@ -250,18 +256,58 @@ TEST_F(DosTest, ASearchOverManyFilesFollowsFilesAddedAndRemovedBetweenTheCalls) 
        }},
   };
 
-  FarPtr dta = m().AllocData(64);
-  Regs set;
-  set.ax = 0x1A00;
-  set.ds = dta.seg;
-  set.dx = dta.off;
-  m().Interrupt(0x21, set);
+  const FarPtr dta = SetDta();
   std::vector<std::string> given;
   for (Regs r = Call(0x4E00, "C:\\MANY\\*.*", 0); !r.carry() && given.size() < 400; r = Call(0x4F00)) {
     given.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
     if (auto c = changes.find(given.back()); c != changes.end()) c->second();
   }
   EXPECT_EQ(given, std::vector<std::string>(expected.begin(), expected.end()));
+}
+
+// The listing of a directory, with the bits kept beside its files, is known again from one call
+// to the next; the walk from the drive's root is made at every call all the same.
+TEST_F(DosTest, BetweenTwoCallsOfASearchAChangedAttributeAndAWayOutAreSeen) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> given;
+  } cases[] = {
+      {"nothing", [] {}, {"A.TXT", "B.TXT", "C.TXT"}},
+      {"the next file made hidden through DOS",
+       [&] { EXPECT_EQ(Err(Call(0x4301, "C:\\T\\SUB\\B.TXT", 0x02)), 0); },
+       {"A.TXT", "C.TXT"}},
+      {"a directory on the way moved out and a link to it put in its place",
+       [&] {
+         fs::rename(C() / "T", root_ / "T.OUT");
+         fs::create_symlink(root_ / "T.OUT", C() / "T");
+       },
+       {"A.TXT"}},
+      {"a directory on the way moved aside inside the drive and linked",
+       [&] {
+         fs::rename(C() / "T", C() / "U");
+         fs::create_symlink(C() / "U", C() / "T");
+       },
+       {"A.TXT", "B.TXT", "C.TXT"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(C() / "T");
+    fs::remove_all(C() / "U");
+    fs::remove_all(root_ / "T.OUT");
+    fs::create_directories(C() / "T" / "SUB");
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) Put(std::string("T/SUB/") + n, "x");
+    // Old stamps let every listing on the way be kept from the first call on.
+    for (const fs::path& d : {C(), C() / "T", C() / "T" / "SUB"})
+      fs::last_write_time(d, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const FarPtr dta = SetDta();
+    std::vector<std::string> given;
+    for (Regs r = Call(0x4E00, "C:\\T\\SUB\\*.*", 0); !r.carry() && given.size() < 10;
+         r = Call(0x4F00)) {
+      given.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
+      if (given.size() == 1) c.change();
+    }
+    EXPECT_EQ(given, c.given) << c.what;
+  }
 }
 
 TEST_F(DosTest, FindResultCarriesDateTimeSizeAndName) {
@@ -276,12 +322,7 @@ TEST_F(DosTest, FindResultCarriesDateTimeSizeAndName) {
   m().Interrupt(0x21, w);
   EXPECT_EQ(w.ax, 5);
   Call(0x3E00, "", 0, h);
-  FarPtr dta = m().AllocData(64);
-  Regs set;
-  set.ax = 0x1A00;
-  set.ds = dta.seg;
-  set.dx = dta.off;
-  m().Interrupt(0x21, set);
+  const FarPtr dta = SetDta();
   ASSERT_FALSE(Call(0x4E00, "C:\\T\\NEW.DAT", 0).carry());
   Memory& mem = m().memory();
   // Stamped with the machine's clock: 14 March 1991, 10:30:00.
