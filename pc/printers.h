@@ -1,5 +1,5 @@
 // The parallel adapters (378h, 278h, 3BCh and any other machine.conf names), the BIOS printer
-// table that picks LPT1..LPT4 among them, INT 17h and the print screen.
+// table that picks LPT1..LPT4 among them, INT 17h (int17.cpp) and the print screen (int05.cpp).
 #pragma once
 #include <cstdint>
 #include <map>
