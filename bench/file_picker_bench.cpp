@@ -11,7 +11,7 @@
 #include "bench/bench.h"
 #include "lib/kwutil5/files.h"
 #include "lib/kwutil5/picklist.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench/bench.h"
 #include "labels/labelfiles.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "pc/testing/harness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "bench/bench.h"
 #include "bench/organizer_op.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "organizer/noteprint.h"
 #include "organizer/selection.h"
 

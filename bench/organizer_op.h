@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "organizer/kvyom.h"
 
 namespace bench {

@@ -9,7 +9,7 @@
 
 #include "lib/lowlevel/screen.h"
 #include "lib/tables.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "pc/keyboard.h"
 
 namespace kvy {

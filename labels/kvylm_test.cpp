@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "labels/label_testing.h"
+#include "labels/testing/label_machine.h"
 #include "lib/newname.h"
 #include "pc/keyboard.h"
 #include "pc/runtime.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "labels/label_testing.h"
+#include "labels/testing/label_machine.h"
 #include "lib/kwutil5/files.h"
 #include "pc/keyboard.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "labels/inkeybox.h"
-#include "labels/label_testing.h"
+#include "labels/testing/label_machine.h"
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/lowlevel/screen.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "lib/newname.h"
-#include "organizer/addrfile_testing.h"
+#include "organizer/testing/addrfile.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
@@ -15,12 +15,12 @@
 namespace kvy {
 namespace {
 
-using contacttest::Blanks;
-using contacttest::ContactFileTest;
-using contacttest::Operation;
-using contacttest::Pad;
-using contacttest::Rec;
-using contacttest::RightTrim;
+using testing::Blanks;
+using testing::ContactFileTest;
+using testing::Operation;
+using testing::Pad;
+using testing::Rec;
+using testing::RightTrim;
 using pc::testing::RunResult;
 using testing::ToolMachine;
 namespace fs = std::filesystem;

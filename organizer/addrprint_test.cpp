@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "organizer/addrfile_testing.h"
+#include "organizer/testing/addrfile.h"
 #include "pc/files.h"
 #include "pc/parallel.h"
 #include "pc/printers.h"
@@ -18,11 +18,11 @@
 namespace kvy {
 namespace {
 
-using contacttest::Blanks;
-using contacttest::ContactFileTest;
-using contacttest::Operation;
-using contacttest::Pad;
-using contacttest::Rec;
+using testing::Blanks;
+using testing::ContactFileTest;
+using testing::Operation;
+using testing::Pad;
+using testing::Rec;
 using pc::testing::RunResult;
 using testing::ToolMachine;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "lib/newname.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "organizer/noteprint.h"
 #include "pc/files.h"
 

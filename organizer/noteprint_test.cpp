@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "lib/wipe.h"
 #include "pc/clock.h"
 #include "pc/files.h"

@@ -12,7 +12,7 @@
 
 #include "lib/kwutil5/files.h"
 #include "lib/lowlevel/screen.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "lib/toolframe.h"
 #include "pc/dos.h"
 #include "pc/files.h"

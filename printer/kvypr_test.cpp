@@ -8,7 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/runtime.h"
 #include "printer/panel.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 
 namespace kvy {
 namespace {

@@ -11,7 +11,7 @@
 #include "lib/toolframe.h"
 #include "pc/keyboard.h"
 #include "pc/testing/harness.h"
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 
 namespace kvy {
 namespace {

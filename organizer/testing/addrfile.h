@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "lib/wipe.h"
 #include "organizer/kvyom.h"
 #include "pc/runtime.h"
 
-namespace kvy::contacttest {
+namespace kvy::testing {
 
 namespace fs = std::filesystem;
 using kvy::testing::ToolMachine;
@@ -89,4 +89,4 @@ class ContactFileTest : public ::testing::Test {
   OrganizerOutcome outcome_ = OrganizerOutcome::Done;
 };
 
-}  // namespace kvy::contacttest
+}  // namespace kvy::testing

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/test_machine.h"
+#include "lib/testing/tool_machine.h"
 #include "pc/testing/harness.h"
 
 namespace kvy::testing {
