@@ -40,8 +40,8 @@ int main() {
   bench::Side ours{
       [&] {
         result = fresh->Run([&] {
-          std::string spec = "C:\\KELV310\\DATA\\*.*";
-          kvy::ReadDirectory(spec, *table, "RHSAN", count);
+          std::string pattern = "C:\\KELV310\\DATA\\*.*";
+          kvy::ReadDirectory(pattern, *table, "RHSAN", count);
           kvy::FilePicker(2, 10, 14, 14, 1, 2, 3, 19, *table, choice, marks);
         });
       },

@@ -68,17 +68,17 @@ int LabelCopies(const std::string& answer) {
   return int(r);
 }
 
-void ChooseLabelFiles(std::string& spec, LabelFileList& list) {
+void ChooseLabelFiles(std::string& pattern, LabelFileList& list) {
   int marked = 0;
   PickDataFiles({.extension = "lab", .clearRow24 = false, .countLineEnd = false}, list, marked,
-                spec);
+                pattern);
 }
 
 MenuOutcome PrintLabelFiles() {
   MouseHide();
-  std::string spec;
+  std::string pattern;
   LabelFileList list;
-  ChooseLabelFiles(spec, list);
+  ChooseLabelFiles(pattern, list);
   if (!CheckPrinterReady()) return MenuOutcome::RestartNoPrinter;
   pc::Color(14, 1);
   WorkAreaBlank();
@@ -93,7 +93,7 @@ MenuOutcome PrintLabelFiles() {
     return MenuOutcome::Done;
   }
   const int copies = LabelCopies(answer);
-  const FileSpecParts parts = SplitFileSpec(spec);
+  const FileSpecParts parts = SplitFileSpec(pattern);
   for (size_t k = 1; k < list.size() && !list[k].empty(); ++k) {
     WorkAreaBlank();
     DrawBox(3, 10, 5, 70, 6, 14, 1, "");
@@ -123,11 +123,11 @@ MenuOutcome PrintLabelFiles() {
 
 MenuOutcome ViewLabelFiles() {
   MouseHide();
-  std::string spec;
+  std::string pattern;
   LabelFileList list;
-  ChooseLabelFiles(spec, list);
+  ChooseLabelFiles(pattern, list);
   pc::Color(14, 1);
-  const FileSpecParts parts = SplitFileSpec(spec);
+  const FileSpecParts parts = SplitFileSpec(pattern);
   WipeBox(0, 26, 0, 81, 1);
   pc::Locate(1, 1);
   for (size_t k = 1; k < list.size() && !list[k].empty(); ++k) {
@@ -158,10 +158,10 @@ MenuOutcome ViewLabelFiles() {
 MenuOutcome DeleteLabelFiles() {
   MouseHide();
   pc::Color(14, 1);
-  std::string spec;
+  std::string pattern;
   LabelFileList list;
-  ChooseLabelFiles(spec, list);
-  const FileSpecParts parts = SplitFileSpec(spec);
+  ChooseLabelFiles(pattern, list);
+  const FileSpecParts parts = SplitFileSpec(pattern);
   const std::string directory =
       pc::UpperAscii(parts.drive) + ":" + pc::UpperAscii(parts.path) + (parts.path == "\\" ? "" : "\\");
   for (size_t k = 1; k < list.size() && !list[k].empty(); ++k) {

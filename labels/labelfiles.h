@@ -12,7 +12,7 @@ namespace kvy {
 // the first empty entry ends the list.
 using LabelFileList = std::vector<std::string>;
 
-void ChooseLabelFiles(std::string& spec, LabelFileList& list);
+void ChooseLabelFiles(std::string& pattern, LabelFileList& list);
 MenuOutcome PrintLabelFiles();
 MenuOutcome ViewLabelFiles();
 MenuOutcome DeleteLabelFiles();

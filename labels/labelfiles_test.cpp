@@ -54,9 +54,9 @@ TEST(ChooseLabelFiles, ListsTheLabelFilesOrRefusesAnEmptyOrOverfullDirectory) {
     LabelMachine lm;
     for (int i = 0; i < c.files; ++i) lm.PutLabelFile("F" + std::to_string(i) + ".LAB", Label("x"));
     lm.PutLabelFile("NOTES.NTS", "not a label file\r\n");
-    std::string spec;
+    std::string pattern;
     LabelFileList list;
-    ASSERT_EQ(lm.t().Run([&] { ChooseLabelFiles(spec, list); }).how, How::Exhausted) << c.files;
+    ASSERT_EQ(lm.t().Run([&] { ChooseLabelFiles(pattern, list); }).how, How::Exhausted) << c.files;
     EXPECT_EQ(lm.t().Text(c.row, c.column, int(c.text.size())), c.text) << c.files;
     if (c.files > 255) {
       EXPECT_EQ(lm.t().Text(6, 31, 20), "and cannot be shown.");
@@ -65,10 +65,10 @@ TEST(ChooseLabelFiles, ListsTheLabelFilesOrRefusesAnEmptyOrOverfullDirectory) {
   LabelMachine lm;
   PutThree(lm);
   lm.script().Key(scan::kDown).Type(" ").Key(scan::kDown).Type(" \r");
-  std::string spec;
+  std::string pattern;
   LabelFileList list;
-  ASSERT_EQ(lm.t().Run([&] { ChooseLabelFiles(spec, list); }).how, How::Returned);
-  EXPECT_EQ(spec, "C:\\kelv310\\data\\*.lab");
+  ASSERT_EQ(lm.t().Run([&] { ChooseLabelFiles(pattern, list); }).how, How::Returned);
+  EXPECT_EQ(pattern, "C:\\kelv310\\data\\*.lab");
   ASSERT_EQ(list.size(), 256u);
   EXPECT_EQ(list[0], "");
   EXPECT_EQ(list[1], "B.LAB       ");

@@ -15,9 +15,9 @@ void Overwrite(std::string& target, const std::string& part) {
 
 }  // namespace
 
-void ParseFileSpec(const std::string& spec, std::string& drive, int& driveLength, std::string& path,
+void ParseFileSpec(const std::string& pattern, std::string& drive, int& driveLength, std::string& path,
                    int& pathLength, std::string& name, int& nameLength) {
-  std::string s = spec;
+  std::string s = pattern;
   if (s.size() >= 2 && s[1] == ':') {
     Overwrite(drive, s.substr(0, 1));
     driveLength = 1;
@@ -41,10 +41,10 @@ void ParseFileSpec(const std::string& spec, std::string& drive, int& driveLength
   nameLength = int(file.size());
 }
 
-FileSpecParts SplitFileSpec(const std::string& spec) {
+FileSpecParts SplitFileSpec(const std::string& pattern) {
   std::string drive(1, ' '), path(64, ' '), name(12, ' ');
   int dl = 0, pl = 0, nl = 0;
-  ParseFileSpec(spec, drive, dl, path, pl, name, nl);
+  ParseFileSpec(pattern, drive, dl, path, pl, name, nl);
   return {drive.substr(0, size_t(dl)), path.substr(0, size_t(pl)), name.substr(0, size_t(nl))};
 }
 

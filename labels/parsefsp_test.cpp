@@ -35,7 +35,7 @@ TEST(ReverseString, SwapsFromBothEnds) {
 
 TEST(ParseFileSpec, TakesASpecApartIntoItsRooms) {
   struct Case {
-    const char* spec;
+    const char* pattern;
     std::string drive, path, name;  // the prepared strings afterwards
     int driveLength, pathLength, nameLength;
   } cases[] = {
@@ -48,13 +48,13 @@ TEST(ParseFileSpec, TakesASpecApartIntoItsRooms) {
   for (const Case& c : cases) {
     std::string drive(1, ' '), path(64, ' '), name(12, ' ');
     int dl = -1, pl = -1, nl = -1;
-    ParseFileSpec(c.spec, drive, dl, path, pl, name, nl);
-    EXPECT_EQ(drive, c.drive) << c.spec;
-    EXPECT_EQ(path, c.path) << c.spec;
-    EXPECT_EQ(name, c.name) << c.spec;
-    EXPECT_EQ(dl, c.driveLength) << c.spec;
-    EXPECT_EQ(pl, c.pathLength) << c.spec;
-    EXPECT_EQ(nl, c.nameLength) << c.spec;
+    ParseFileSpec(c.pattern, drive, dl, path, pl, name, nl);
+    EXPECT_EQ(drive, c.drive) << c.pattern;
+    EXPECT_EQ(path, c.path) << c.pattern;
+    EXPECT_EQ(name, c.name) << c.pattern;
+    EXPECT_EQ(dl, c.driveLength) << c.pattern;
+    EXPECT_EQ(pl, c.pathLength) << c.pattern;
+    EXPECT_EQ(nl, c.nameLength) << c.pattern;
   }
   const FileSpecParts parts = SplitFileSpec("C:\\kelv310\\data\\*.lab");
   EXPECT_EQ(parts.drive + "|" + parts.path + "|" + parts.name, "C|\\kelv310\\data|*.lab");

@@ -454,9 +454,9 @@ uint16_t Dos::SetAttributes(std::string_view path, uint16_t attributes) {
 // that the state is ours. The search goes on after the name the last call returned (bytes
 // 30-42), in name order, so files that come or go between the calls never upset it.
 
-uint16_t Dos::FindFirst(std::string_view spec, uint16_t attributes, uint8_t* dta) {
+uint16_t Dos::FindFirst(std::string_view pattern, uint16_t attributes, uint8_t* dta) {
   DosPath p;
-  if (uint16_t err = drives_.Parse(spec, p, true)) return err;
+  if (uint16_t err = drives_.Parse(pattern, p, true)) return err;
   fs::path dir;
   if (uint16_t err = drives_.HostDir(p.drive, p.dirs, dir)) return err;
   if (p.name.empty()) return doserr::kPathNotFound;
@@ -471,8 +471,8 @@ uint16_t Dos::FindFirst(std::string_view spec, uint16_t attributes, uint8_t* dta
   }
   std::fill(dta, dta + kFindSize, 0);
   dta[0] = uint8_t(p.drive - 'A' + 1);
-  std::string pattern = FcbName(p.name);
-  std::copy(pattern.begin(), pattern.end(), dta + 1);
+  std::string fcb_name = FcbName(p.name);
+  std::copy(fcb_name.begin(), fcb_name.end(), dta + 1);
   dta[12] = uint8_t(attributes);
   dta[13] = uint8_t(id);
   dta[14] = uint8_t(id >> 8);

@@ -72,7 +72,7 @@ class Dos {
   uint16_t SetAttributes(std::string_view path, uint16_t attributes);
   // Find first and next on a 43-byte find result; the search state lives in bytes 0-20.
   static constexpr size_t kFindSize = 43;
-  uint16_t FindFirst(std::string_view spec, uint16_t attributes, uint8_t* dta);
+  uint16_t FindFirst(std::string_view pattern, uint16_t attributes, uint8_t* dta);
   uint16_t FindNext(uint8_t* dta);
   // The host file behind an open handle (empty for a device).
   std::filesystem::path HandleHost(uint16_t handle) const;

@@ -72,10 +72,10 @@ class DosTest : public ::testing::Test {
     return dta;
   }
 
-  std::vector<std::string> Find(const std::string& spec, uint16_t attributes) {
+  std::vector<std::string> Find(const std::string& pattern, uint16_t attributes) {
     std::vector<std::string> names;
     const FarPtr dta = SetDta();
-    for (Regs r = Call(0x4E00, spec, attributes); !r.carry(); r = Call(0x4F00)) {
+    for (Regs r = Call(0x4E00, pattern, attributes); !r.carry(); r = Call(0x4F00)) {
       names.push_back(m().memory().ReadUntil(dta.seg, uint16_t(dta.off + 30), '\0', 13));
       if (names.size() > 50) break;
     }
@@ -160,7 +160,7 @@ TEST_F(DosTest, FindFirstAndNextFilterByAttributeAndKeepTheirStateInTheFindResul
   ASSERT_EQ(Err(Call(0x4301, "C:\\T\\B.TXT", 0x01)), 0);  // read-only
   using V = std::vector<std::string>;
   struct Case {
-    const char* spec;
+    const char* pattern;
     uint16_t attr;
     V names;
   } cases[] = {
@@ -174,7 +174,7 @@ TEST_F(DosTest, FindFirstAndNextFilterByAttributeAndKeepTheirStateInTheFindResul
       {"C:\\T\\*.*", 0x08, V{}},
       {"C:\\T\\Z*.*", 0x16, V{}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Find(c.spec, c.attr), c.names) << c.spec << " " << c.attr;
+  for (const auto& c : cases) EXPECT_EQ(Find(c.pattern, c.attr), c.names) << c.pattern << " " << c.attr;
 
   // The whole state is in the 43 bytes: a copy of them goes on where the search stood, and
   // a second search does not disturb the first.

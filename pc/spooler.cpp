@@ -54,11 +54,11 @@ std::string ElevenChars(const std::string& name) {
 
 }  // namespace
 
-bool SpoolNameMatches(const std::string& spec, const std::string& name) {
-  auto [spec_dir, spec_file] = SplitName(spec);
+bool SpoolNameMatches(const std::string& pattern, const std::string& name) {
+  auto [pattern_dir, pattern_file] = SplitName(pattern);
   auto [name_dir, name_file] = SplitName(name);
-  if (!spec_dir.empty() && Upper(spec_dir) != Upper(name_dir)) return false;
-  std::string p = ElevenChars(spec_file), n = ElevenChars(name_file);
+  if (!pattern_dir.empty() && Upper(pattern_dir) != Upper(name_dir)) return false;
+  std::string p = ElevenChars(pattern_file), n = ElevenChars(name_file);
   for (size_t i = 0; i < 11; ++i)
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
@@ -196,11 +196,11 @@ uint16_t Spooler::Submit(const std::string& name) {
   return Commit(std::move(q), frozen_, offset_);
 }
 
-uint16_t Spooler::Remove(const std::string& spec) {
-  if (spec.empty() || spec.size() >= kEntrySize) return doserr::kFileNotFound;
-  bool printing_gone = !queue_.empty() && SpoolNameMatches(spec, queue_.front().name);
+uint16_t Spooler::Remove(const std::string& pattern) {
+  if (pattern.empty() || pattern.size() >= kEntrySize) return doserr::kFileNotFound;
+  bool printing_gone = !queue_.empty() && SpoolNameMatches(pattern, queue_.front().name);
   std::vector<Job> q = queue_;
-  std::erase_if(q, [&](const Job& j) { return SpoolNameMatches(spec, j.name); });
+  std::erase_if(q, [&](const Job& j) { return SpoolNameMatches(pattern, j.name); });
   if (q.size() == queue_.size()) return doserr::kFileNotFound;
   return Commit(std::move(q), frozen_, printing_gone ? 0 : offset_);
 }

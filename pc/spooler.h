@@ -53,7 +53,7 @@ class Spooler {
 
  private:
   uint16_t Submit(const std::string& name);
-  uint16_t Remove(const std::string& spec);
+  uint16_t Remove(const std::string& pattern);
   void Load();
   // The queue as it is to be: kept only when it is on disk first. Answers 0 or the code the
   // spooler refuses with.
@@ -78,6 +78,6 @@ class Spooler {
 
 // A DOS file pattern with the wildcards * and ? against a name, as the spooler matches names to
 // remove: the directory parts must agree when the pattern has one.
-bool SpoolNameMatches(const std::string& spec, const std::string& name);
+bool SpoolNameMatches(const std::string& pattern, const std::string& name);
 
 }  // namespace pc

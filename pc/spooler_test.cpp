@@ -129,7 +129,7 @@ TEST(Spooler, RemoveWithWildcardsAndCancelAll) {
 
 TEST(Spooler, NameMatching) {
   struct Case {
-    const char* spec;
+    const char* pattern;
     const char* name;
     bool match;
   } cases[] = {
@@ -140,7 +140,7 @@ TEST(Spooler, NameMatching) {
       {"A:*.TXT", "A:X.TXT", true},            {"A:*.TXT", "C:X.TXT", false},
       {"B.TXT", "AB.TXT", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SpoolNameMatches(c.spec, c.name), c.match) << c.spec << " " << c.name;
+  for (const Case& c : cases) EXPECT_EQ(SpoolNameMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(Spooler, PrintsInTheBackgroundAtAPrintersPace) {

@@ -96,9 +96,9 @@ int16_t PrintSubmitFile(const std::string& name) {
   return Carry(Call(0x01, &s.packet)) ? 0 : -1;
 }
 
-int16_t PrintRemoveFile(const std::string& spec) {
+int16_t PrintRemoveFile(const std::string& pattern) {
   SpoolState& s = State();
-  if (!CopyName(s, spec)) return 0;
+  if (!CopyName(s, pattern)) return 0;
   return Carry(Call(0x02, &s.buffer)) ? 0 : -1;
 }
 
@@ -181,8 +181,8 @@ std::string Upper(std::string s) {
 
 // A file pattern with its verdict on one row when they fit, else the pattern above the verdict.
 // A pattern too long for a row is shown cut, with dots where it goes on.
-void ShowVerdict(const std::string& spec, const std::string& verdict) {
-  std::string shown = spec;
+void ShowVerdict(const std::string& pattern, const std::string& verdict) {
+  std::string shown = pattern;
   if (shown.size() > size_t(kScreenColumns)) shown = shown.substr(0, kScreenColumns - 3) + "...";
   if (shown.size() + verdict.size() <= size_t(kScreenColumns)) {
     CenterText(shown + verdict, 5);
@@ -244,13 +244,13 @@ void SpoolDelete() {
     CenterText("Enter the filespec to delete.", 4);
     CenterText("(Wildcards may be used.)", 5);
     pc::Locate(6, 12);
-    std::string spec = pc::InputValue();
+    std::string pattern = pc::InputValue();
     WipeBox(3, 7, 10, 70, 1);
-    if (spec.empty()) {
+    if (pattern.empty()) {
       CenterText(kNoSpec, 5);
     } else {
-      const bool removed = PrintRemoveFile(spec) != 0;
-      ShowVerdict(Upper(spec), removed ? kDeleted : kNotQueued);
+      const bool removed = PrintRemoveFile(pattern) != 0;
+      ShowVerdict(Upper(pattern), removed ? kDeleted : kNotQueued);
     }
     pc::Pause(kMessageSeconds);
   }

@@ -22,8 +22,8 @@ int16_t PrintInstalled();
 // Queues a file. An empty name, or one of 64 characters or more that the spooler's name buffer
 // cannot hold, gives 0 without asking the spooler.
 int16_t PrintSubmitFile(const std::string& name);
-// Removes the queued files spec matches (wildcards allowed); the same limits as a submit.
-int16_t PrintRemoveFile(const std::string& spec);
+// Removes the queued files pattern matches (wildcards allowed); the same limits as a submit.
+int16_t PrintRemoveFile(const std::string& pattern);
 int16_t PrintCancelAll();
 // Freezes the queue and starts a walk over its names; 0 on success, else the spooler's error
 // code. The queue is held by this program from then on.

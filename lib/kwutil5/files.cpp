@@ -41,7 +41,7 @@ void PathCall(uint8_t function, const std::string& path, int& ok) {
 
 // One find call with buffer as the transfer area. The program's own transfer area is put back
 // afterwards, so that a search never disturbs a file read that is going on.
-void Search(int function, const std::string* spec, std::string& buffer, int attr, int& err) {
+void Search(int function, const std::string* pattern, std::string& buffer, int attr, int& err) {
   pc::InterruptRegistersEx r;
   r.ax = 0x2F00;
   pc::CallInterruptX(kDos, r, r);
@@ -58,8 +58,8 @@ void Search(int function, const std::string* spec, std::string& buffer, int attr
   r = {};
   r.ax = function;
   r.cx = attr & 0xFFFF;
-  if (spec) {
-    pc::FarPtr p = pc::StoreBytes(*spec);
+  if (pattern) {
+    pc::FarPtr p = pc::StoreBytes(*pattern);
     r.ds = p.seg;
     r.dx = p.off;
   }
@@ -116,9 +116,9 @@ void FileExists(const std::string& file, int& exists) {
   exists = err == 0 ? 1 : 0;
 }
 
-void FindFirstFile(const std::string& spec, std::string& buffer, int& err, const int& attr) {
+void FindFirstFile(const std::string& pattern, std::string& buffer, int& err, const int& attr) {
   buffer.assign(kFindBufferSize, ' ');
-  Search(0x4E00, &spec, buffer, attr, err);
+  Search(0x4E00, &pattern, buffer, attr, err);
 }
 
 void FindNextFile(const std::string&, std::string& buffer, int& err, const int&) {
@@ -129,16 +129,16 @@ void FindNextFile(const std::string&, std::string& buffer, int& err, const int&)
   Search(0x4F00, nullptr, buffer, 0, err);
 }
 
-void ReadDirectory(std::string& spec, DirectoryTable& table, const std::string& filter, int& count) {
+void ReadDirectory(std::string& pattern, DirectoryTable& table, const std::string& filter, int& count) {
   count = 0;
-  if (spec.empty()) {
+  if (pattern.empty()) {
     std::string dir;
     GetCurrentDir(dir);
-    spec = dir + (dir.size() == 3 ? "*.*" : "\\*.*");
+    pattern = dir + (dir.size() == 3 ? "*.*" : "\\*.*");
   }
   std::string buffer;
   int err = 0;
-  FindFirstFile(spec, buffer, err, 63);
+  FindFirstFile(pattern, buffer, err, 63);
   while (err == 0) {
     const unsigned a = Byte(buffer, 21);
     const bool taken = (Has(filter, 'N') && a == 0) || (Has(filter, 'R') && (a & kAttrReadOnly)) ||
@@ -161,7 +161,7 @@ void ReadDirectory(std::string& spec, DirectoryTable& table, const std::string& 
         table(count, kDirAttr) = AttributeText(entry.Attr);
       }
     }
-    FindNextFile(spec, buffer, err, 63);
+    FindNextFile(pattern, buffer, err, 63);
   }
 }
 

@@ -51,20 +51,20 @@ void FileExists(const std::string& file, int& exists);
 
 // Starts a search: buffer becomes 43 blanks, then the find result. err = 1 when nothing
 // matches. The program's own transfer area is back in place when these return.
-void FindFirstFile(const std::string& spec, std::string& buffer, int& err, const int& attr);
+void FindFirstFile(const std::string& pattern, std::string& buffer, int& err, const int& attr);
 // Continues the search kept in buffer. err = 2 (and DOS is not asked) when buffer is not 43
-// characters; else 1 when there are no more entries. spec and attr are not used.
-void FindNextFile(const std::string& spec, std::string& buffer, int& err, const int& attr);
+// characters; else 1 when there are no more entries. pattern and attr are not used.
+void FindNextFile(const std::string& pattern, std::string& buffer, int& err, const int& attr);
 
-// Reads the entries that match spec and pass filter into table rows 1 to count. An empty spec
-// becomes the current directory's "*.*" (in the caller's variable). count is the number of
+// Reads the entries that match pattern and pass filter into table rows 1 to count. An empty
+// pattern becomes the current directory's "*.*" (in the caller's variable). count is the number of
 // entries taken, also when it exceeds the table's last row; rows past it are not stored.
 // filter: "N" takes entries without attribute bits, R H S V D A those with that bit (upper
 // case only).
-void ReadDirectory(std::string& spec, DirectoryTable& table, const std::string& filter, int& count);
-inline void ReadDirectory(std::string&& spec, DirectoryTable& table, const std::string& filter,
+void ReadDirectory(std::string& pattern, DirectoryTable& table, const std::string& filter, int& count);
+inline void ReadDirectory(std::string&& pattern, DirectoryTable& table, const std::string& filter,
                           int& count) {
-  ReadDirectory(spec, table, filter, count);
+  ReadDirectory(pattern, table, filter, count);
 }
 
 // Decodes a find result.

@@ -184,14 +184,14 @@ TEST(ReadDirectory, FiltersByAttributeLetters) {
   };
   for (const Case& c : cases) {
     DirectoryTable table;
-    std::string spec = "C:\\*.*";
+    std::string pattern = "C:\\*.*";
     int count = -1;
-    ReadDirectory(spec, table, c.filter, count);
+    ReadDirectory(pattern, table, c.filter, count);
     std::vector<std::string> want;
     for (const auto& n : c.names) want.push_back(Padded(n));
     EXPECT_EQ(count, int(want.size())) << c.filter;
     EXPECT_EQ(drive.Names(table, count), want) << c.filter;
-    EXPECT_EQ(spec, "C:\\*.*");
+    EXPECT_EQ(pattern, "C:\\*.*");
   }
 }
 
@@ -219,17 +219,17 @@ TEST(ReadDirectory, FillsTheFiveColumns) {
 TEST(ReadDirectory, EmptySpecSearchesTheCurrentDirectory) {
   Drive drive;
   DirectoryTable table;
-  std::string spec;
+  std::string pattern;
   int count = 0, ok = 0;
-  ReadDirectory(spec, table, "RHSAN", count);
-  EXPECT_EQ(spec, "C:\\*.*");
+  ReadDirectory(pattern, table, "RHSAN", count);
+  EXPECT_EQ(pattern, "C:\\*.*");
   EXPECT_EQ(count, 5);
 
   ChangeDirectory("c:\\old", ok);
   ASSERT_EQ(ok, 1);
-  spec.clear();
-  ReadDirectory(spec, table, "RHSAN", count);
-  EXPECT_EQ(spec, "C:\\OLD\\*.*");
+  pattern.clear();
+  ReadDirectory(pattern, table, "RHSAN", count);
+  EXPECT_EQ(pattern, "C:\\OLD\\*.*");
   EXPECT_EQ(count, 1);
   EXPECT_EQ(table(1, kDirName), Padded("NOTE.TXT"));
 
