@@ -10,7 +10,7 @@
 #include "lib/kwutil5/files.h"
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
 #include "pc/access.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 
 namespace kvy {
 

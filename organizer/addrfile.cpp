@@ -6,7 +6,7 @@
 #include "lib/newname.h"
 #include "lib/wipe.h"
 #include "organizer/selection.h"
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 #include "pc/files.h"
 #include "pc/runtime.h"
 

@@ -12,7 +12,7 @@
 #include "organizer/addrfile.h"
 #include "lib/portchk1.h"
 #include "organizer/selection.h"
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
 #include "pc/runtime.h"

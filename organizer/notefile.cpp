@@ -10,7 +10,7 @@
 #include "lib/toolframe.h"
 #include "lib/wipe.h"
 #include "organizer/selection.h"
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 #include "pc/files.h"
 #include "pc/runtime.h"
 

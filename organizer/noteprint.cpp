@@ -12,7 +12,7 @@
 #include "lib/portchk1.h"
 #include "organizer/selection.h"
 #include "pc/access.h"
-#include "pc/dosfs.h"
+#include "pc/dosnames.h"
 #include "pc/files.h"
 #include "pc/lprint.h"
 #include "pc/runtime.h"

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dosnames.h"
+
 namespace pc {
 
 // The error codes DOS answers with (AX, carry set).
@@ -40,24 +42,6 @@ namespace dosattr {
 constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
                   kDirectory = 0x10, kArchive = 0x20;
 }
-
-enum class Device { None, Con, Nul, Prn, Lpt2, Lpt3, Aux };
-
-// A name of one path component: 1-8 characters, optionally a dot and 1-3 more, of the characters
-// DOS allows. `wildcards` admits ? and *.
-bool ValidDosName(std::string_view name, bool wildcards = false);
-// A path component as DOS takes it: the blanks that end its name or its extension are padding,
-// as in a directory entry, and no part of it ("LETTER  .ADD " is LETTER.ADD). Blanks inside a
-// name stay, and keep it invalid.
-std::string WithoutPaddingBlanks(std::string_view component);
-// The device a component names (its extension does not matter: PRN.TXT is the printer too).
-Device DeviceOf(std::string_view name);
-std::string UpperAscii(std::string_view s);
-// A name or pattern in the 11-character blank-padded form of a directory entry; * fills its
-// part with ?.
-std::string FcbName(std::string_view name);
-// Does an 11-character name match an 11-character pattern (? matches anything, blanks too)?
-bool FcbMatch(std::string_view pattern, std::string_view name);
 
 // A DOS path taken apart: the drive, the directory from its root, and the last component.
 struct DosPath {

@@ -19,18 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PaddingBlanks, EndOfNameAndOfExtensionAreDropped) {
-  struct Case {
-    const char* component;
-    const char* taken;
-  } cases[] = {
-      {"LETTER.ADD  ", "LETTER.ADD"}, {"LETTER  .ADD", "LETTER.ADD"}, {"AB      .C  ", "AB.C"},
-      {"LETTER   ", "LETTER"},        {"A B.TXT ", "A B.TXT"},        {"  A.TXT", "  A.TXT"},
-      {"   ", ""},                    {".", "."},                     {".. ", ".."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithoutPaddingBlanks(c.component), c.taken) << c.component;
-}
-
 class PaddedNames : public ::testing::Test {
  protected:
   PaddedNames() {
