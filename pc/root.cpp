@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "pc/errors.h"
 #include "pc/program.h"
@@ -216,6 +218,33 @@ bool IsMachineLock(int fd, int64_t lender, const fs::path& root, const struct st
          SameFile(got, named);
 }
 
+// With the machine directory held: false when a program still runs on a lend, one it took
+// over from a program that was stopped meanwhile. Otherwise the lends, all left by programs
+// that were stopped, go, each held while it goes so that no program that found it late can
+// take it over after.
+bool ClearLends(const fs::path& root) {
+  std::vector<std::pair<int, fs::path>> held;
+  bool free = true;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(".lend.", 0) != 0) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (!LockNow(fd)) {
+      ::close(fd);
+      if (errno != EWOULDBLOCK) continue;
+      free = false;
+      break;
+    }
+    held.emplace_back(fd, it->path());
+  }
+  for (const auto& [fd, path] : held) {
+    if (free) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  return free;
+}
+
 }  // namespace
 
 std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
@@ -242,8 +271,9 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
   if (LockNow(fd)) {
-    RemoveLeftoverCopies(root, ".lend.");  // lends of programs that were stopped
-    return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    if (ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    ::close(fd);
+    throw MachineBusy(BusyMessage(root));
   }
   const int err = errno;
   ::close(fd);
@@ -257,8 +287,10 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
   if (have_root && ParseDescriptor(lend, proof, lender) && lender != 0 &&
       IsMachineLock(proof, lender, root, want)) {
     int own = ::open(LendFile(root, lender).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    // One program at a time takes a lend over: its own open of the file holds it.
-    if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own)) {
+    // One program at a time takes a lend over: its own open of the file holds it. The file
+    // is looked at again once held: a lend that went meanwhile is taken by no one.
+    if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own) &&
+        IsMachineLock(own, lender, root, want)) {
       ::fcntl(proof, F_SETFD, FD_CLOEXEC);  // what this program starts gets a lend of its own
       return std::unique_ptr<MachineLock>(new MachineLock(root, own, long(lender)));
     }
@@ -273,7 +305,8 @@ MachineLock::~MachineLock() {
 }
 
 void MachineLock::CloseLend() {
-  if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
+  // A lend a program still has stays, so that it finds its file where it was.
+  if (!lend_path_.empty() && LockNow(lend_fd_)) ::unlink(lend_path_.c_str());
   lend_path_.clear();
   if (lend_fd_ >= 0) ::close(lend_fd_);
   lend_fd_ = -1;
@@ -297,11 +330,12 @@ void MachineLock::PassLendOn() const {
 
 bool MachineLock::EndLend() {
   if (lend_fd_ < 0) return true;
+  // Held before it goes and kept open until the next lend, so that a program which found the
+  // lend just before it went cannot take it over now.
+  if (!LockNow(lend_fd_)) return false;
   if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
   lend_path_.clear();
-  // Held and kept open until the next lend, so that a program which found the lend just
-  // before it went cannot take it over now.
-  return LockNow(lend_fd_);
+  return true;
 }
 
 void MachineLock::HandOver() {

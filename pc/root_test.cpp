@@ -167,6 +167,53 @@ TEST(MachineLock, LentOnlyToOneProgramStartedOnTheHoldersTerminal) {
   ::close(other);
 }
 
+// A program that took a lend over keeps the machine when the one that lent it is killed: a
+// program started elsewhere is refused until it ends, and then finds the machine free.
+TEST(MachineLock, ALendTakenOverOutlivesTheLender) {
+  testing::TempDir d;
+  int ready[2], hold[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t lender = ::fork();
+  ASSERT_GE(lender, 0);
+  if (lender == 0) {
+    auto lock = MachineLock::Take(d.path());
+    ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
+    lock->PassLendOn();
+    if (::fork() == 0) {
+      // As an exec would leave it: the lender's own descriptors are not the borrower's.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
+      ::close(hold[1]);
+      char c = 'x';
+      try {
+        auto borrowed = MachineLock::Take(d.path());
+        if (!borrowed->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
+        while (::read(hold[0], &c, 1) > 0) {
+        }
+      } catch (const MachineBusy&) {
+        ::_exit(3);
+      }
+      ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);  // the lock has gone with `borrowed`
+    }
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(lender, SIGKILL);
+  int status = 0;
+  ::waitpid(lender, &status, 0);
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+  ::close(hold[1]);
+  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  EXPECT_NO_THROW(MachineLock::Take(d.path()));
+  EXPECT_TRUE(fs::is_empty(d.path())) << "the lend of the killed program is gone";
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
 // The kernel lets go of the lock when its process dies, however it dies.
 TEST(MachineLock, DiesWithItsProgram) {
   testing::TempDir d;
