@@ -64,26 +64,9 @@ void Nap(int64_t micros) {
   }
 }
 
-// A name from machine.conf as it may be shown on the terminal: control bytes written out, and
-// never more than a line.
-std::string Shown(const std::string& s) {
-  constexpr size_t kMax = 120;
-  std::string out;
-  for (unsigned char c : s) {
-    if (out.size() >= kMax) {
-      out += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(c));
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
+// A name from machine.conf, or what a command said, as it may be shown on the terminal:
+// control bytes written out, C1 controls and broken UTF-8 too, and never more than a line.
+std::string Shown(const std::string& s) { return ShownValue(s, 120); }
 
 }  // namespace
 

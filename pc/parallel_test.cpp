@@ -249,6 +249,8 @@ TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
       {"exits 0 without reading", {"true"}, true, "ended with exit status 0, 6 bytes not taken"},
       {"exits 3 with a message", {"sh", "-c", "echo paper jam >&2; exit 3"}, true,
        "ended with exit status 3: paper jam"},
+      {"says what a terminal would act on", {"sh", "-c", "printf 'jam\\233[2J\\302\\233[0m\\n' >&2; exit 3"},
+       true, "ended with exit status 3: jam\\x9B[2J\\xC2\\x9B[0m"},
       {"reads everything", {"sh", "-c", "cat > /dev/null"}, false, ""},
   };
   for (const Case& c : cases) {
