@@ -400,7 +400,7 @@ void TrimLog(const std::filesystem::path& log) {
 // The last line with something on it that a command wrote to its log from `start` on.
 std::string LastLine(const std::filesystem::path& log, int64_t start) {
   if (log.empty()) return "";
-  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
   struct stat st {};
   std::string text;
@@ -442,9 +442,11 @@ bool ParallelPort::StartCommand() {
     std::filesystem::create_directories(log_path.parent_path(), ec);
     if (finishing_.empty()) TrimLog(log_path);
   }
+  // Never waiting: a log that is a named pipe nobody reads takes nothing, as /dev/null does.
   int log = log_path.empty()
                 ? -1
-                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (log >= 0) ::fcntl(log, F_SETFL, O_APPEND);  // the command writes as to any log
   if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct stat st {};
   const int64_t log_start = log >= 0 && ::fstat(log, &st) == 0 ? int64_t(st.st_size) : 0;

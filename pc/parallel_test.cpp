@@ -343,6 +343,28 @@ TEST(PrinterSinks, ANamedPipeWhoseReaderLeavesIsAPrinterFault) {
   EXPECT_EQ(t.machine().printers().fault_note(), "printer.378 (file " + fifo.string() + "): Broken pipe");
 }
 
+// A command's log that is a named pipe nobody reads holds nothing up: the command prints, and
+// a failed job is still named.
+TEST(PrinterSinks, ALogThatIsANamedPipeHoldsNothingUp) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "printers");
+  ASSERT_EQ(::mkfifo((dir.path() / "printers" / "378.log").c_str(), 0600), 0);
+  const auto out = dir.path() / "out";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);  // a program held up fails the test instead of holding the tests up
+    TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > '" + out.string() + "'; exit 3"})), dir.path());
+    RunResult r = t.Run([] { LPrint("page\x0c", false); });
+    const std::string line = t.machine().printers().Finish();
+    ::_exit(r.how == RunResult::How::Returned && line.ends_with("ended with exit status 3\n") ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(out), "page\x0c");
+}
+
 TEST(PrinterSinks, ACommandThatNeverReadsTimesOutAndIsLeftToFinish) {
   TempDir dir;
   auto t = std::make_unique<TestMachine>(WithSink(CommandSink({"sleep", "100000"})), dir.path());
