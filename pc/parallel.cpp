@@ -102,8 +102,10 @@ void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
   CheckCommand();
+  // A clock put back ends the job too: otherwise it would stay open until the clock is back
+  // where it was, an hour at the end of summer time.
   if (child_ > 0 && buffer_.empty() && config_.timeout_seconds > 0 &&
-      now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond)
+      (now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond || now < last_taken_))
     CloseSink();
 }
 

@@ -219,6 +219,16 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   EXPECT_EQ(during, -1);
   EXPECT_EQ(printed_before, "one\x0ctwo\x0c");
 
+  // The clock put back (the end of summer time, the host's clock set) ends the job at once
+  // rather than holding it open until the clock is where it was.
+  t.Run([] { LPrint("back\x0c", false); });
+  const pid_t before = lpt->command_pid();
+  ASSERT_GT(before, 0);
+  t.clock().Set(t.clock().LocalMicros() - 3600 * kMicrosPerSecond);
+  idle(0.5);
+  EXPECT_EQ(lpt->command_pid(), -1);
+  AwaitEnd(before);
+
   // With no time-out the job lasts until the program ends.
   t.machine().dos().set_start_hook(nullptr);
   MachineConfig lasting = conf;
@@ -231,7 +241,7 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   t2.Run([] { WaitKey(); });
   EXPECT_EQ(lpt2->command_pid(), only);
   EXPECT_EQ(t2.machine().printers().Finish(), "");
-  EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0cthree\x0c");
+  EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0c" "back\x0cthree\x0c");
 }
 
 // How a command did its job, found when the program ends: the line the user is given then
