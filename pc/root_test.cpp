@@ -214,6 +214,62 @@ TEST(MachineLock, ALendTakenOverOutlivesTheLender) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// The machine lent on and on: when a program in the middle goes (killed, or ended because the
+// one it lent to still runs), the first program does not take the machine back while the last
+// one has it.
+TEST(MachineLock, ALendIsNotEndedWhileAProgramFurtherOnHasTheMachine) {
+  testing::TempDir d;
+  auto holder = MachineLock::Take(d.path());
+  ::setenv(MachineLock::kLendVariable, holder->Lend().c_str(), 1);
+  holder->PassLendOn();
+  int ready[2], hold[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  // As an exec would leave a child: the descriptors of the program that started it are gone.
+  auto as_exec = [] {
+    for (int fd = 3; fd < 1024; ++fd)
+      if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
+  };
+  const pid_t middle = ::fork();
+  ASSERT_GE(middle, 0);
+  if (middle == 0) {
+    as_exec();
+    try {
+      auto lock = MachineLock::Take(d.path());
+      ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
+      lock->PassLendOn();
+      if (::fork() == 0) {
+        as_exec();
+        ::close(hold[1]);
+        char c = 'x';
+        {
+          auto last = MachineLock::Take(d.path());
+          if (!last->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
+          while (::read(hold[0], &c, 1) > 0) {
+          }
+        }
+        ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);
+      }
+      ::pause();
+    } catch (const MachineBusy&) {
+    }
+    ::_exit(3);
+  }
+  ::unsetenv(MachineLock::kLendVariable);
+  ::close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(middle, SIGKILL);
+  int status = 0;
+  ::waitpid(middle, &status, 0);
+  EXPECT_FALSE(holder->EndLend());
+  ::close(hold[1]);
+  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  EXPECT_TRUE(holder->EndLend());
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
 // The kernel lets go of the lock when its process dies, however it dies.
 TEST(MachineLock, DiesWithItsProgram) {
   testing::TempDir d;
