@@ -242,8 +242,9 @@ bool ClearLends(const fs::path& root) {
     int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     if (!LockNow(fd)) {
+      const bool busy = errno == EWOULDBLOCK;
       ::close(fd);
-      if (errno != EWOULDBLOCK) continue;
+      if (!busy) continue;
       free = false;
       break;
     }

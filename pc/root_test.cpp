@@ -167,51 +167,76 @@ TEST(MachineLock, LentOnlyToOneProgramStartedOnTheHoldersTerminal) {
   ::close(other);
 }
 
+// A child of a program that lends the machine, left as an exec would leave it: the descriptors
+// of the program that started it are gone, the lend's own stays.
+void CloseAsAnExecWould() {
+  for (int fd = 3; fd < 1024; ++fd)
+    if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
+}
+
+// The pipes between a test and the last program on a lend, which takes the machine over, says
+// so, holds it until the test closes `hold`, and says when it has let go.
+struct Borrower {
+  int ready[2], hold[2], done[2];
+  Borrower() {
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0 || ::pipe(done) != 0) ADD_FAILURE() << "no pipe";
+  }
+  ~Borrower() {
+    for (int fd : {ready[0], ready[1], hold[0], hold[1], done[0], done[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  // In the forked child, which never returns.
+  [[noreturn]] void Run(const fs::path& root) {
+    CloseAsAnExecWould();
+    ::close(hold[1]);
+    char c = 'x';
+    try {
+      auto borrowed = MachineLock::Take(root);
+      if (!borrowed->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
+      while (::read(hold[0], &c, 1) > 0) {
+      }
+    } catch (const MachineBusy&) {
+      ::_exit(3);
+    }
+    ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);  // the lock has gone with `borrowed`
+  }
+  bool Started() {
+    ::close(hold[0]);
+    hold[0] = -1;
+    char c = 0;
+    return ::read(ready[0], &c, 1) == 1;
+  }
+  bool Release() {
+    ::close(hold[1]);
+    hold[1] = -1;
+    char c = 0;
+    return ::read(done[0], &c, 1) == 1;
+  }
+};
+
 // A program that took a lend over keeps the machine when the one that lent it is killed: a
 // program started elsewhere is refused until it ends, and then finds the machine free.
 TEST(MachineLock, ALendTakenOverOutlivesTheLender) {
   testing::TempDir d;
-  int ready[2], hold[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  ASSERT_EQ(::pipe(done), 0);
+  Borrower last;
   const pid_t lender = ::fork();
   ASSERT_GE(lender, 0);
   if (lender == 0) {
     auto lock = MachineLock::Take(d.path());
     ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
     lock->PassLendOn();
-    if (::fork() == 0) {
-      // As an exec would leave it: the lender's own descriptors are not the borrower's.
-      for (int fd = 3; fd < 1024; ++fd)
-        if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
-      ::close(hold[1]);
-      char c = 'x';
-      try {
-        auto borrowed = MachineLock::Take(d.path());
-        if (!borrowed->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
-        while (::read(hold[0], &c, 1) > 0) {
-        }
-      } catch (const MachineBusy&) {
-        ::_exit(3);
-      }
-      ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);  // the lock has gone with `borrowed`
-    }
+    if (::fork() == 0) last.Run(d.path());
     ::pause();
     ::_exit(0);
   }
-  ::close(hold[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(last.Started());
   ::kill(lender, SIGKILL);
   int status = 0;
   ::waitpid(lender, &status, 0);
   EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
-  ::close(hold[1]);
-  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  ASSERT_TRUE(last.Release());
   EXPECT_NO_THROW(MachineLock::Take(d.path()));
   EXPECT_TRUE(fs::is_empty(d.path())) << "the lend of the killed program is gone";
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // The machine lent on and on: when a program in the middle goes (killed, or ended because the
@@ -222,52 +247,29 @@ TEST(MachineLock, ALendIsNotEndedWhileAProgramFurtherOnHasTheMachine) {
   auto holder = MachineLock::Take(d.path());
   ::setenv(MachineLock::kLendVariable, holder->Lend().c_str(), 1);
   holder->PassLendOn();
-  int ready[2], hold[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  // As an exec would leave a child: the descriptors of the program that started it are gone.
-  auto as_exec = [] {
-    for (int fd = 3; fd < 1024; ++fd)
-      if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
-  };
+  Borrower last;
   const pid_t middle = ::fork();
   ASSERT_GE(middle, 0);
   if (middle == 0) {
-    as_exec();
+    CloseAsAnExecWould();
     try {
       auto lock = MachineLock::Take(d.path());
       ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
       lock->PassLendOn();
-      if (::fork() == 0) {
-        as_exec();
-        ::close(hold[1]);
-        char c = 'x';
-        {
-          auto last = MachineLock::Take(d.path());
-          if (!last->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
-          while (::read(hold[0], &c, 1) > 0) {
-          }
-        }
-        ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);
-      }
+      if (::fork() == 0) last.Run(d.path());
       ::pause();
     } catch (const MachineBusy&) {
     }
     ::_exit(3);
   }
   ::unsetenv(MachineLock::kLendVariable);
-  ::close(hold[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(last.Started());
   ::kill(middle, SIGKILL);
   int status = 0;
   ::waitpid(middle, &status, 0);
   EXPECT_FALSE(holder->EndLend());
-  ::close(hold[1]);
-  ASSERT_EQ(::read(done[0], &c, 1), 1);
+  ASSERT_TRUE(last.Release());
   EXPECT_TRUE(holder->EndLend());
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // The kernel lets go of the lock when its process dies, however it dies.
