@@ -294,15 +294,18 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
         else if (lvalue == "timeout") p.status = PrinterStatusKind::Timeout;
         else bad("ready, offline, paper-out, fault or timeout");
       } else {
-        auto w = Words(value);
-        std::string kind = w.empty() ? "" : Lower(w[0]);
-        if (kind == "none" && w.size() == 1) {
+        // The kind of sink is parted from what follows by the blanks that part the words of a
+        // command, so that the line is read as it shows.
+        const size_t cut = value.find_first_of(" \t");
+        const std::string kind = Lower(value.substr(0, cut));
+        const std::string after = cut == std::string::npos ? "" : Trim(value.substr(cut));
+        if (kind == "none" && after.empty()) {
           p.sink = {PrinterSink::Kind::None, "", {}};
-        } else if (kind == "file" && w.size() >= 2) {
+        } else if (kind == "file" && !after.empty()) {
           // The path is the rest of the line, blanks and all.
-          p.sink = {PrinterSink::Kind::File, Trim(value.substr(value.find_first_of(" \t"))), {}};
-        } else if (kind == "command" && w.size() >= 2) {
-          auto words = CommandWords(value.substr(value.find_first_of(" \t")));
+          p.sink = {PrinterSink::Kind::File, after, {}};
+        } else if (kind == "command" && !after.empty()) {
+          auto words = CommandWords(after);
           if (!words)
             fail("bad value \"" + ShownValue(value) + "\" for " + key +
                  ": a quote is not closed, or a backslash has nothing after it");

@@ -100,6 +100,10 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       {"printer.378 = command lp -d \"my queue", "a quote is not closed"},
       {"printer.378 = command sh -c 'cat > out", "a quote is not closed"},
       {"printer.378 = command lp \\", "a backslash has nothing after it"},
+      // Only a blank or a tab parts the kind of sink from what follows.
+      {"printer.378 = command\vlp", "bad value \"command\\x0Blp\" for printer.378"},
+      {"printer.378 = file\vout.prn", "bad value \"file\\x0Bout.prn\" for printer.378"},
+      {"printer.378 = command\ffoo bar", "bad value \"command\\x0Cfoo bar\" for printer.378"},
       {"drive.c = elsewhere", "drive.c is given twice (first on line 2)"},
       {"printer.123 = file x", "printer.123: no adapter at port 123"},
       {"printer.2BC.status = ready", "printer.2BC: no adapter at port 2BC"},

@@ -64,26 +64,9 @@ void Nap(int64_t micros) {
   }
 }
 
-// A name from machine.conf as it may be shown on the terminal: control bytes written out, and
-// never more than a line.
-std::string Shown(const std::string& s) {
-  constexpr size_t kMax = 120;
-  std::string out;
-  for (unsigned char c : s) {
-    if (out.size() >= kMax) {
-      out += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(c));
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
+// A name from machine.conf, or what a command said, as it may be shown on the terminal:
+// control bytes written out, C1 controls and broken UTF-8 too, and never more than a line.
+std::string Shown(const std::string& s) { return ShownValue(s, 120); }
 
 }  // namespace
 
@@ -119,8 +102,10 @@ void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
   CheckCommand();
+  // A clock put back ends the job too: otherwise it would stay open until the clock is back
+  // where it was, an hour at the end of summer time.
   if (child_ > 0 && buffer_.empty() && config_.timeout_seconds > 0 &&
-      now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond)
+      (now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond || now < last_taken_))
     CloseSink();
 }
 
@@ -417,7 +402,7 @@ void TrimLog(const std::filesystem::path& log) {
 // The last line with something on it that a command wrote to its log from `start` on.
 std::string LastLine(const std::filesystem::path& log, int64_t start) {
   if (log.empty()) return "";
-  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
   struct stat st {};
   std::string text;
@@ -459,9 +444,11 @@ bool ParallelPort::StartCommand() {
     std::filesystem::create_directories(log_path.parent_path(), ec);
     if (finishing_.empty()) TrimLog(log_path);
   }
+  // Never waiting: a log that is a named pipe nobody reads takes nothing, as /dev/null does.
   int log = log_path.empty()
                 ? -1
-                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (log >= 0) ::fcntl(log, F_SETFL, O_APPEND);  // the command writes as to any log
   if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct stat st {};
   const int64_t log_start = log >= 0 && ::fstat(log, &st) == 0 ? int64_t(st.st_size) : 0;

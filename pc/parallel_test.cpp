@@ -219,6 +219,16 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   EXPECT_EQ(during, -1);
   EXPECT_EQ(printed_before, "one\x0ctwo\x0c");
 
+  // The clock put back (the end of summer time, the host's clock set) ends the job at once
+  // rather than holding it open until the clock is where it was.
+  t.Run([] { LPrint("back\x0c", false); });
+  const pid_t before = lpt->command_pid();
+  ASSERT_GT(before, 0);
+  t.clock().Set(t.clock().LocalMicros() - 3600 * kMicrosPerSecond);
+  idle(0.5);
+  EXPECT_EQ(lpt->command_pid(), -1);
+  AwaitEnd(before);
+
   // With no time-out the job lasts until the program ends.
   t.machine().dos().set_start_hook(nullptr);
   MachineConfig lasting = conf;
@@ -231,7 +241,7 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   t2.Run([] { WaitKey(); });
   EXPECT_EQ(lpt2->command_pid(), only);
   EXPECT_EQ(t2.machine().printers().Finish(), "");
-  EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0cthree\x0c");
+  EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0c" "back\x0cthree\x0c");
 }
 
 // How a command did its job, found when the program ends: the line the user is given then
@@ -249,6 +259,8 @@ TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
       {"exits 0 without reading", {"true"}, true, "ended with exit status 0, 6 bytes not taken"},
       {"exits 3 with a message", {"sh", "-c", "echo paper jam >&2; exit 3"}, true,
        "ended with exit status 3: paper jam"},
+      {"says what a terminal would act on", {"sh", "-c", "printf 'jam\\233[2J\\302\\233[0m\\n' >&2; exit 3"},
+       true, "ended with exit status 3: jam\\x9B[2J\\xC2\\x9B[0m"},
       {"reads everything", {"sh", "-c", "cat > /dev/null"}, false, ""},
   };
   for (const Case& c : cases) {
@@ -339,6 +351,28 @@ TEST(PrinterSinks, ANamedPipeWhoseReaderLeavesIsAPrinterFault) {
   r = t.Run([] { LPrint("second page\x0c", false); });
   EXPECT_EQ(r.message, "Device fault");
   EXPECT_EQ(t.machine().printers().fault_note(), "printer.378 (file " + fifo.string() + "): Broken pipe");
+}
+
+// A command's log that is a named pipe nobody reads holds nothing up: the command prints, and
+// a failed job is still named.
+TEST(PrinterSinks, ALogThatIsANamedPipeHoldsNothingUp) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "printers");
+  ASSERT_EQ(::mkfifo((dir.path() / "printers" / "378.log").c_str(), 0600), 0);
+  const auto out = dir.path() / "out";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);  // a program held up fails the test instead of holding the tests up
+    TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > '" + out.string() + "'; exit 3"})), dir.path());
+    RunResult r = t.Run([] { LPrint("page\x0c", false); });
+    const std::string line = t.machine().printers().Finish();
+    ::_exit(r.how == RunResult::How::Returned && line.ends_with("ended with exit status 3\n") ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(out), "page\x0c");
 }
 
 TEST(PrinterSinks, ACommandThatNeverReadsTimesOutAndIsLeftToFinish) {

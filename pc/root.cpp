@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "pc/errors.h"
 #include "pc/program.h"
@@ -216,6 +219,44 @@ bool IsMachineLock(int fd, int64_t lender, const fs::path& root, const struct st
          SameFile(got, named);
 }
 
+// The program a lend's maker had borrowed the machine from, as the lend names it; 0 for none.
+int64_t LenderOfLend(const fs::path& root, int64_t pid) {
+  int fd = ::open(LendFile(root, pid).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 0;
+  char text[16];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? StateNumber(std::string_view(text, size_t(n)), 1, 999999999).value_or(0) : 0;
+}
+
+// With the machine directory held: false when a program still runs on a lend, one it took
+// over from a program that was stopped meanwhile. Otherwise the lends, all left by programs
+// that were stopped, go, each held while it goes so that no program that found it late can
+// take it over after.
+bool ClearLends(const fs::path& root) {
+  std::vector<std::pair<int, fs::path>> held;
+  bool free = true;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(".lend.", 0) != 0) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (!LockNow(fd)) {
+      const bool busy = errno == EWOULDBLOCK;
+      ::close(fd);
+      if (!busy) continue;
+      free = false;
+      break;
+    }
+    held.emplace_back(fd, it->path());
+  }
+  for (const auto& [fd, path] : held) {
+    if (free) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  return free;
+}
+
 }  // namespace
 
 std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
@@ -242,8 +283,9 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
   if (LockNow(fd)) {
-    RemoveLeftoverCopies(root, ".lend.");  // lends of programs that were stopped
-    return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    if (ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    ::close(fd);
+    throw MachineBusy(BusyMessage(root));
   }
   const int err = errno;
   ::close(fd);
@@ -257,8 +299,10 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
   if (have_root && ParseDescriptor(lend, proof, lender) && lender != 0 &&
       IsMachineLock(proof, lender, root, want)) {
     int own = ::open(LendFile(root, lender).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    // One program at a time takes a lend over: its own open of the file holds it.
-    if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own)) {
+    // One program at a time takes a lend over: its own open of the file holds it. The file
+    // is looked at again once held: a lend that went meanwhile is taken by no one.
+    if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own) &&
+        IsMachineLock(own, lender, root, want)) {
       ::fcntl(proof, F_SETFD, FD_CLOEXEC);  // what this program starts gets a lend of its own
       return std::unique_ptr<MachineLock>(new MachineLock(root, own, long(lender)));
     }
@@ -273,7 +317,8 @@ MachineLock::~MachineLock() {
 }
 
 void MachineLock::CloseLend() {
-  if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
+  // A lend a program still has stays, so that it finds its file where it was.
+  if (!lend_path_.empty() && LockNow(lend_fd_)) ::unlink(lend_path_.c_str());
   lend_path_.clear();
   if (lend_fd_ >= 0) ::close(lend_fd_);
   lend_fd_ = -1;
@@ -286,6 +331,13 @@ std::string MachineLock::Lend() {
   ::unlink(file.c_str());  // left by an earlier process of this number that was stopped
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return "";
+  // The lend names the one this program runs on, so that the chain of lends can be followed
+  // up from any of them.
+  if (lender_ != 0) {
+    const std::string text = std::to_string(lender_);
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;
+  }
   lend_fd_ = fd;
   lend_path_ = file;
   return std::to_string(fd) + ":" + std::to_string(self);
@@ -297,11 +349,31 @@ void MachineLock::PassLendOn() const {
 
 bool MachineLock::EndLend() {
   if (lend_fd_ < 0) return true;
+  // Held before it goes and kept open until the next lend, so that a program which found the
+  // lend just before it went cannot take it over now.
+  if (!LockNow(lend_fd_)) return false;
+  if (LendHeldBelow()) return false;
   if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
   lend_path_.clear();
-  // Held and kept open until the next lend, so that a program which found the lend just
-  // before it went cannot take it over now.
-  return LockNow(lend_fd_);
+  return true;
+}
+
+bool MachineLock::LendHeldBelow() const {
+  // The lends this program and those it runs on hold; each names the one before it.
+  std::set<std::string> ours{lend_path_.filename().string()};
+  for (int64_t p = lender_, steps = 0; p != 0 && steps < 64; p = LenderOfLend(root_, p), ++steps)
+    ours.insert(LendFile(root_, p).filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".lend.", 0) != 0 || ours.count(name)) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    const bool held = !LockNow(fd) && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held) return true;
+  }
+  return false;
 }
 
 void MachineLock::HandOver() {

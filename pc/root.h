@@ -41,7 +41,8 @@ class MachineLock {
   // In the child just before its exec (async-signal-safe): the lend goes with it.
   void PassLendOn() const;
   // When the terminal is back: nothing can find the lend any more. False when a program it
-  // was lent to still has the machine (one left running in the background).
+  // was lent to still has the machine (one left running in the background), or one that took
+  // the machine over from such a program, which has gone meanwhile.
   bool EndLend();
   // Just before a replacing start: the lock goes on to the program that follows.
   void HandOver();
@@ -61,6 +62,8 @@ class MachineLock {
   MachineLock(std::filesystem::path root, int fd, long lender)
       : root_(std::move(root)), fd_(fd), lender_(lender) {}
   void CloseLend();
+  // A lend of this machine is held by a program that is neither this one nor one it was lent by.
+  bool LendHeldBelow() const;
   std::filesystem::path root_;
   int fd_ = -1;        // the machine directory, or the lend file of the program it came from
   long lender_ = 0;    // that program's process number; 0 when this one holds the machine

@@ -167,6 +167,111 @@ TEST(MachineLock, LentOnlyToOneProgramStartedOnTheHoldersTerminal) {
   ::close(other);
 }
 
+// A child of a program that lends the machine, left as an exec would leave it: the descriptors
+// of the program that started it are gone, the lend's own stays.
+void CloseAsAnExecWould() {
+  for (int fd = 3; fd < 1024; ++fd)
+    if (int flags = ::fcntl(fd, F_GETFD); flags >= 0 && (flags & FD_CLOEXEC)) ::close(fd);
+}
+
+// The pipes between a test and the last program on a lend, which takes the machine over, says
+// so, holds it until the test closes `hold`, and says when it has let go.
+struct Borrower {
+  int ready[2], hold[2], done[2];
+  Borrower() {
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0 || ::pipe(done) != 0) ADD_FAILURE() << "no pipe";
+  }
+  ~Borrower() {
+    for (int fd : {ready[0], ready[1], hold[0], hold[1], done[0], done[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  // In the forked child, which never returns.
+  [[noreturn]] void Run(const fs::path& root) {
+    CloseAsAnExecWould();
+    ::close(hold[1]);
+    char c = 'x';
+    try {
+      auto borrowed = MachineLock::Take(root);
+      if (!borrowed->borrowed() || ::write(ready[1], &c, 1) != 1) ::_exit(2);
+      while (::read(hold[0], &c, 1) > 0) {
+      }
+    } catch (const MachineBusy&) {
+      ::_exit(3);
+    }
+    ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);  // the lock has gone with `borrowed`
+  }
+  bool Started() {
+    ::close(hold[0]);
+    hold[0] = -1;
+    char c = 0;
+    return ::read(ready[0], &c, 1) == 1;
+  }
+  bool Release() {
+    ::close(hold[1]);
+    hold[1] = -1;
+    char c = 0;
+    return ::read(done[0], &c, 1) == 1;
+  }
+};
+
+// A program that took a lend over keeps the machine when the one that lent it is killed: a
+// program started elsewhere is refused until it ends, and then finds the machine free.
+TEST(MachineLock, ALendTakenOverOutlivesTheLender) {
+  testing::TempDir d;
+  Borrower last;
+  const pid_t lender = ::fork();
+  ASSERT_GE(lender, 0);
+  if (lender == 0) {
+    auto lock = MachineLock::Take(d.path());
+    ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
+    lock->PassLendOn();
+    if (::fork() == 0) last.Run(d.path());
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_TRUE(last.Started());
+  ::kill(lender, SIGKILL);
+  int status = 0;
+  ::waitpid(lender, &status, 0);
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+  ASSERT_TRUE(last.Release());
+  EXPECT_NO_THROW(MachineLock::Take(d.path()));
+  EXPECT_TRUE(fs::is_empty(d.path())) << "the lend of the killed program is gone";
+}
+
+// The machine lent on and on: when a program in the middle goes (killed, or ended because the
+// one it lent to still runs), the first program does not take the machine back while the last
+// one has it.
+TEST(MachineLock, ALendIsNotEndedWhileAProgramFurtherOnHasTheMachine) {
+  testing::TempDir d;
+  auto holder = MachineLock::Take(d.path());
+  ::setenv(MachineLock::kLendVariable, holder->Lend().c_str(), 1);
+  holder->PassLendOn();
+  Borrower last;
+  const pid_t middle = ::fork();
+  ASSERT_GE(middle, 0);
+  if (middle == 0) {
+    CloseAsAnExecWould();
+    try {
+      auto lock = MachineLock::Take(d.path());
+      ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
+      lock->PassLendOn();
+      if (::fork() == 0) last.Run(d.path());
+      ::pause();
+    } catch (const MachineBusy&) {
+    }
+    ::_exit(3);
+  }
+  ::unsetenv(MachineLock::kLendVariable);
+  ASSERT_TRUE(last.Started());
+  ::kill(middle, SIGKILL);
+  int status = 0;
+  ::waitpid(middle, &status, 0);
+  EXPECT_FALSE(holder->EndLend());
+  ASSERT_TRUE(last.Release());
+  EXPECT_TRUE(holder->EndLend());
+}
+
 // The kernel lets go of the lock when its process dies, however it dies.
 TEST(MachineLock, DiesWithItsProgram) {
   testing::TempDir d;
