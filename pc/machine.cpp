@@ -254,7 +254,8 @@ int64_t Machine::WaitLimit() {
 
 int64_t Machine::DeviceWakeAt() {
   int64_t at = spooler_->WakeAt();
-  if (int64_t p = printers_->WakeAt(); p >= 0 && (at < 0 || p < at)) at = p;
+  for (int64_t d : {printers_->WakeAt(), mouse_.WakeAt()})
+    if (d >= 0 && (at < 0 || d < at)) at = d;
   return at;
 }
 

@@ -113,8 +113,8 @@ class Machine {
   }
   // How long, from now, the machine may wait for input: until the next change of a clock value
   // the program has read lately, the end of a pause, or the moment a device (the spooler, a
-  // printer) needs the machine awake; never more than kMaxWaitMicros, and 0 when one of them
-  // is already due.
+  // printer, the mouse's held-back release) needs the machine awake; never more than
+  // kMaxWaitMicros, and 0 when one of them is already due.
   int64_t WaitLimit();
   // The earliest moment, in the clock's own time (Clock::LocalMicros), at which a device needs
   // the machine awake although no input comes; -1 for none.

@@ -74,6 +74,19 @@ bool Mouse::PressStillShown(int button) {
   return press_unseen_[button] || m_.clock().LocalMicros() - press_seen_at_[button] < kShortestClickMicros;
 }
 
+// Only a release still to come in its time: one already due waits for the program's next
+// position call, which no wait brings sooner.
+int64_t Mouse::WakeAt() const {
+  const int64_t now = m_.clock().LocalMicros();
+  int64_t at = -1;
+  for (const Pending& p : pending_) {
+    if (p.press || press_unseen_[p.button]) continue;
+    const int64_t due = press_seen_at_[p.button] + kShortestClickMicros;
+    if (due > now && (at < 0 || due < at)) at = due;
+  }
+  return at;
+}
+
 void Mouse::ApplyPending() {
   // Each button's events keep their order; a release stops its button's queue until a
   // position call has seen the press before it and the press has been shown long enough, and

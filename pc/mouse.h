@@ -37,6 +37,9 @@ class Mouse {
   int buttons() const { return buttons_; }
 
   void Interrupt33(Regs& r);
+  // When a release held back for a short click's time is due, in the clock's own time
+  // (Clock::LocalMicros), so that a waiting machine wakes for it; -1 for none.
+  int64_t WakeAt() const;
   const std::vector<MouseCallRecord>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
 

@@ -90,6 +90,32 @@ TEST(MouseDriver, ADoubleClickBeforeThePollIsSeenAsTwoClicks) {
   EXPECT_EQ(poll(), (std::vector<int>{3, 2, 3, 3}));
 }
 
+// A waiting program wakes when a held-back release is due, not at the next change of the clock
+// or the longest wait: a click of no length opens its title as soon as a short one does.
+TEST(MouseDriver, AWaitEndsWhenAHeldBackReleaseIsDue) {
+  TestMachine t;
+  pc::Machine& m = t.machine();
+  const int64_t step = 30000;
+  m.mouse().Press(0);
+  m.mouse().Release(0);
+  EXPECT_EQ(MouseFn(3).bx, 1);
+  EXPECT_EQ(m.WaitLimit(), pc::Mouse::kShortestClickMicros);
+  t.clock().Advance(step);
+  EXPECT_EQ(MouseFn(3).bx, 1);
+  EXPECT_EQ(m.WaitLimit(), pc::Mouse::kShortestClickMicros - step);
+  t.clock().Advance(pc::Mouse::kShortestClickMicros - step);
+  EXPECT_EQ(MouseFn(3).bx, 0);
+  EXPECT_EQ(m.WaitLimit(), pc::Machine::kMaxWaitMicros);
+  // A release that is due but waits for a position call the program does not make is no
+  // reason to stay awake.
+  m.mouse().Press(0);
+  m.mouse().Release(0);
+  EXPECT_EQ(MouseFn(3).bx, 1);
+  t.clock().Advance(2 * pc::Mouse::kShortestClickMicros);
+  EXPECT_EQ(m.WaitLimit(), pc::Machine::kMaxWaitMicros);
+  EXPECT_EQ(MouseFn(3).bx, 0);
+}
+
 TEST(MouseDriver, WithoutADriverEveryCallIsHarmless) {
   MachineConfig cfg;
   cfg.mouse = false;

@@ -36,9 +36,11 @@ void InputFeed::DeliverEvents(Machine& m, int64_t now_micros) {
         kb.SetModifier(Modifier::Alt, true);
         holding_ = true;
         hold_since_ = now_micros;
-        return;  // the program gets its look at the flag byte first
+        // the program gets its look at the flag byte first, unless it let the last look pass
+        if (!unlooked_) return;
       }
-      if (kb.AltHeld() && now_micros - hold_since_ < kAltHoldMicros) return;
+      if (!unlooked_ && kb.AltHeld() && now_micros - hold_since_ < kAltHoldMicros) return;
+      if (kb.AltHeld()) unlooked_ = true;
       if (e.kind == Kind::Key) Type(m, e.scan, e.ascii);
       kb.SetModifier(Modifier::Alt, false);
       holding_ = false;
@@ -57,6 +59,7 @@ void InputFeed::DeliverEvents(Machine& m, int64_t now_micros) {
     }
     queue_.pop_front();
   }
+  unlooked_ = false;
 }
 
 }  // namespace pc

@@ -40,6 +40,10 @@ class InputFeed {
   std::deque<uint16_t> waiting_;  // BIOS words that found the buffer full
   bool holding_ = false;
   int64_t hold_since_ = 0;
+  // A hold ran out with Alt still set: the program is not looking at the flag byte now, so the
+  // Alt keys already queued behind it go without a hold of their own, and a run of them (a key
+  // held down) does not wait a hold's time a key. Over once the queue is empty.
+  bool unlooked_ = false;
   // What the buffer held when Deliver last left it, and the reads counted by then.
   int buffered_ = 0;
   uint64_t taken_ = 0;

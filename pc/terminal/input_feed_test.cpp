@@ -63,6 +63,39 @@ TEST_F(InputFeedTest, AltKeyGoesWithAltWhenTheProgramDoesNotLook) {
   EXPECT_FALSE(m.keyboard().AltHeld());
 }
 
+// A program that does not look at the Alt bit lets each hold run out; Alt keys typed faster
+// than that (a key held down) would each wait a hold's time behind the one before. Once a hold
+// has run out, the Alt keys already waiting behind it go at once, each still with Alt.
+TEST_F(InputFeedTest, AltKeysBehindAHoldThatRanOutDoNotWaitAgain) {
+  constexpr int kKeys = 40;
+  for (int i = 0; i < kKeys; ++i) feed.Push(KeyEvent(0x2D, 'x', true));
+  feed.Push(KeyEvent(0x01, 0x1B));
+  // The program reads every key as it comes, a millisecond apart.
+  int alt_x = 0;
+  int64_t now = 0, esc_at = -1;
+  for (; now <= 3 * InputFeed::kAltHoldMicros && esc_at < 0; now += 1000) {
+    feed.Deliver(m, now);
+    while (auto w = m.keyboard().PopWord()) {
+      if (*w == 0x2D00) ++alt_x;
+      else if (*w == 0x011B) esc_at = now;
+      else ADD_FAILURE() << std::hex << *w;
+    }
+  }
+  EXPECT_EQ(alt_x, kKeys);
+  EXPECT_GE(esc_at, InputFeed::kAltHoldMicros);
+  EXPECT_LE(esc_at, InputFeed::kAltHoldMicros + 5000);
+  EXPECT_FALSE(m.keyboard().AltHeld());
+
+  // The run is over: the next Alt key is held for the program's look again.
+  feed.Push(KeyEvent(0x21, 'f', true));
+  feed.Deliver(m, now);
+  EXPECT_TRUE(m.keyboard().AltHeld());
+  EXPECT_TRUE(m.keyboard().Empty());
+  ClearAltBit(m);
+  feed.Deliver(m, now + 1000);
+  EXPECT_EQ(m.keyboard().PopWord(), 0x2166);
+}
+
 TEST_F(InputFeedTest, AltTapPressesAndReleasesAltOnly) {
   InputEvent tap;
   tap.kind = InputEvent::Kind::AltTap;
