@@ -188,12 +188,13 @@ class HostShell {
         Set("ZDOTDIR", dir_.c_str());
       }
     } else if (ReadsEnv(name)) {
-      // An interactive POSIX shell runs the file ENV names.
+      // An interactive POSIX shell runs the file ENV names; a Korn shell runs a file of its own
+      // when ENV is not set, and so it still does.
       const std::string env =
           "if [ \"${KVY_SHELL_ENV+set}\" = set ]; then ENV=$KVY_SHELL_ENV; else unset ENV; fi\n"
           "unset KVY_SHELL_ENV\n"
-          "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n" +
-          ExitFunctions();
+          "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; " +
+          DefaultStartUp(name) + "fi\n" + ExitFunctions();
       if (Write("env.sh", env)) {
         Set("KVY_SHELL_ENV", std::getenv("ENV"));
         Set("ENV", (dir_ / "env.sh").c_str());
@@ -217,8 +218,17 @@ class HostShell {
   const std::vector<std::string>& args() const { return args_; }
 
  private:
+  // What the shell runs at start when ENV is not set, as a command for that case.
+  static std::string DefaultStartUp(const std::string& name) {
+    const char* file = name == "ksh" || name == "ksh93" ? ".kshrc"
+                       : name == "mksh" || name == "lksh" ? ".mkshrc"
+                                                          : nullptr;
+    if (!file) return "";
+    return std::string("elif [ \"${ENV+set}\" != set ] && [ -r \"$HOME/") + file + "\" ]; then . \"$HOME/" +
+           file + "\"; ";
+  }
   static bool ReadsEnv(const std::string& name) {
-    for (const char* n : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "oksh", "posh", "yash"})
+    for (const char* n : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "oksh", "posh"})
       if (name == n) return true;
     return false;
   }

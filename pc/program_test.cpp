@@ -229,6 +229,34 @@ TEST_F(ProgramTest, TheUsersShellTakesExitInAnyCase) {
   }
 }
 
+// A Korn shell runs ~/.kshrc (or ~/.mkshrc) when ENV is not set; the start-up file that brings
+// the word EXIT must not take that from it. Other POSIX shells run nothing then.
+TEST_F(ProgramTest, AKornShellStillRunsItsOwnStartUpFileWhenEnvIsNotSet) {
+  ScopedVariable env("ENV", nullptr);
+  ScopedVariable home("HOME", tmp_.path().c_str());
+  std::ofstream(tmp_.path() / ".kshrc") << "echo kshrc >> \"$HOME/ran\"\n";
+  std::ofstream(tmp_.path() / ".mkshrc") << "echo mkshrc >> \"$HOME/ran\"\n";
+  const struct {
+    const char* name;
+    const char* ran;
+  } cases[] = {{"ksh", "kshrc\n"}, {"mksh", "mkshrc\n"}, {"dash", ""}};
+  for (const auto& c : cases) {
+    const fs::path shell = tmp_.path() / c.name;
+    fs::copy_file("/bin/sh", shell, fs::copy_options::overwrite_existing);
+    fs::remove(tmp_.path() / "ran");
+    ScopedVariable use("SHELL", shell.c_str());
+    int status = -1;
+    t_->machine().dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+      // What the shell does with ENV at start, done by sh itself.
+      status = std::system("/bin/sh -c '. \"$ENV\"'");
+      return 0;
+    });
+    EXPECT_EQ(t_->Run([] { Shell(""); }).how, RunResult::How::Returned) << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(testing::ReadFile(tmp_.path() / "ran"), c.ran) << c.name;
+  }
+}
+
 TEST_F(ProgramTest, RealStartRunsTheProgramAndComesBack) {
   t_->machine().dos().set_start_hook(nullptr);
   RunResult r = t_->Run([] { Shell("OTHER"); });
