@@ -488,20 +488,23 @@ bool ParallelPort::StartCommand() {
   return open_ = true;
 }
 
-bool ParallelPort::CheckCommand() {
-  if (child_ <= 0) return false;
+bool ParallelPort::JobEnded(const Job& job) {
   int ws = 0;
-  pid_t r = ::waitpid(child_, &ws, WNOHANG);
+  pid_t r = ::waitpid(job.pid, &ws, WNOHANG);
   if (r == 0 || (r < 0 && errno == EINTR)) return false;
-  const Job job = job_;
+  if (r == job.pid)
+    if (std::string why = Outcome(ws, job); !why.empty()) JobFailed(why);
+  ::close(job.reader);
+  return true;
+}
+
+bool ParallelPort::CheckCommand() {
+  if (child_ <= 0 || !JobEnded(job_)) return false;
   ::close(fd_);
   fd_ = -1;
   open_ = false;
   child_ = -1;
   job_ = {};
-  const std::string why = r == job.pid ? Outcome(ws, job) : "";
-  ::close(job.reader);
-  if (!why.empty()) JobFailed(why);
   return true;
 }
 
@@ -573,15 +576,7 @@ void ParallelPort::CloseSink() {
 
 void ParallelPort::Reap(bool wait_for_end, int64_t until) {
   for (;;) {
-    std::erase_if(finishing_, [&](const Job& j) {
-      int ws = 0;
-      pid_t r = ::waitpid(j.pid, &ws, WNOHANG);
-      if (r == 0 || (r < 0 && errno == EINTR)) return false;
-      if (r == j.pid)
-        if (std::string why = Outcome(ws, j); !why.empty()) JobFailed(why);
-      ::close(j.reader);
-      return true;
-    });
+    std::erase_if(finishing_, [&](const Job& j) { return JobEnded(j); });
     if (finishing_.empty() || !wait_for_end || HostMicros() >= until) return;
     // One still running after the end wait finishes on its own; it is never stopped.
     Nap(2000);

@@ -154,6 +154,9 @@ class ParallelPort {
   bool CheckCommand();
   // How a command that ended did its job: empty when it did it, else why not.
   std::string Outcome(int wait_status, const Job& job) const;
+  // Whether the job's command has ended; if so its input is closed and a job it failed is the
+  // printer's fault.
+  bool JobEnded(const Job& job);
   void JobFailed(const std::string& reason);
   void Reap(bool wait_for_end, int64_t until);
   std::filesystem::path LogPath() const;
