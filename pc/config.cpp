@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -321,7 +322,7 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
   }
   // A printer line for a port with no adapter would print nowhere the programs can reach: the
   // machine has the three standard adapters and those that lpt names.
-  std::set<uint16_t> adapters{0x378, 0x278, 0x3BC};
+  std::set<uint16_t> adapters(std::begin(kStandardPrinterBases), std::end(kStandardPrinterBases));
   adapters.insert(c.lpt.begin(), c.lpt.end());
   for (const auto& [base, line] : printer_lines) {
     if (adapters.count(base)) continue;

@@ -34,6 +34,10 @@ struct DiskConfig {
   int cylinders = 615, heads = 4, sectors = 17;
 };
 
+// The parallel adapters every machine has, at their usual ports; machine.conf's lpt may name
+// more.
+constexpr uint16_t kStandardPrinterBases[] = {0x378, 0x278, 0x3BC};
+
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;

@@ -12,11 +12,10 @@ namespace pc {
 
 namespace {
 constexpr const char* kTableState = "printers";
-constexpr uint16_t kStandardBases[] = {0x378, 0x278, 0x3BC};
 }  // namespace
 
 Printers::Printers(Machine& m) : m_(m) {
-  for (uint16_t base : kStandardBases) {
+  for (uint16_t base : kStandardPrinterBases) {
     auto it = m_.config().printers.find(base);
     PrinterConfig conf = it != m_.config().printers.end() ? it->second : PrinterConfig{};
     adapters_[base] = std::make_unique<ParallelPort>(base, conf, m_.root(), m_.clock());
