@@ -1,5 +1,6 @@
 #include "pc/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -61,9 +62,22 @@ DateTime DateTimeFromMicros(int64_t micros) {
   return dt;
 }
 
+int64_t MicrosOfDay(int64_t micros) {
+  int64_t r = micros % kMicrosPerDay;
+  return r < 0 ? r + kMicrosPerDay : r;
+}
+
 uint32_t TicksFromMicrosOfDay(int64_t micros_of_day) {
   // ticks = seconds * 1193182 / 65536, kept exact in integers.
   return uint32_t(micros_of_day * 1193182 / (int64_t(65536) * kMicrosPerSecond));
+}
+
+int64_t MicrosToNextTick(int64_t micros_of_day) {
+  const int64_t next = int64_t(TicksFromMicrosOfDay(micros_of_day)) + 1;
+  // The first moment whose count is `next`: the count above, rounded down, taken back.
+  const int64_t per = int64_t(65536) * kMicrosPerSecond;
+  const int64_t at = (next * per + 1193182 - 1) / 1193182;
+  return std::min(at, kMicrosPerDay) - micros_of_day;
 }
 
 }  // namespace pc

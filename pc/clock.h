@@ -55,7 +55,11 @@ int64_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int64_t days, int& year, int& month, int& day);
 int64_t MicrosFromDateTime(int year, int month, int day, int hour, int minute, int second);
 DateTime DateTimeFromMicros(int64_t micros);
+// The time of day of a moment, in microseconds since midnight (before 1970 too).
+int64_t MicrosOfDay(int64_t micros);
 // Ticks since midnight for a time of day in microseconds.
 uint32_t TicksFromMicrosOfDay(int64_t micros_of_day);
+// Microseconds from a time of day to the next change of the tick count (at most to midnight).
+int64_t MicrosToNextTick(int64_t micros_of_day);
 
 }  // namespace pc

@@ -12,11 +12,6 @@ namespace pc {
 
 namespace {
 
-int64_t FloorMod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 bool ValidDate(int y, int mo, int d) {
   if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1) return false;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -111,7 +106,7 @@ void Dos::Interrupt21(Regs& r) {
       }
       // The machine's date moves; the time of day and the host's clock stay as they are.
       int64_t now = m_.NowMicros();
-      int64_t target = DaysFromCivil(r.cx, r.dh(), r.dl()) * kMicrosPerDay + FloorMod(now, kMicrosPerDay);
+      int64_t target = DaysFromCivil(r.cx, r.dh(), r.dl()) * kMicrosPerDay + MicrosOfDay(now);
       m_.SetDateTimeOffset(m_.date_time_offset() + (target - now));
       r.set_al(0);
       break;
@@ -131,7 +126,7 @@ void Dos::Interrupt21(Regs& r) {
         break;
       }
       int64_t now = m_.NowMicros();
-      int64_t target = now - FloorMod(now, kMicrosPerDay) +
+      int64_t target = now - MicrosOfDay(now) +
                        ((int64_t(r.ch()) * 60 + r.cl()) * 60 + r.dh()) * kMicrosPerSecond +
                        int64_t(r.dl()) * 10000;
       m_.SetDateTimeOffset(m_.date_time_offset() + (target - now));

@@ -160,10 +160,7 @@ int64_t Machine::NowMicros() { return clock_->LocalMicros() + time_offset_; }
 DateTime Machine::Now() { return DateTimeFromMicros(NowMicros()); }
 
 uint32_t Machine::TicksSinceMidnight() {
-  int64_t now = NowMicros();
-  int64_t of_day = now % kMicrosPerDay;
-  if (of_day < 0) of_day += kMicrosPerDay;
-  uint32_t t = TicksFromMicrosOfDay(of_day);
+  uint32_t t = TicksFromMicrosOfDay(MicrosOfDay(NowMicros()));
   return t >= kTicksPerDay ? kTicksPerDay - 1 : t;
 }
 
@@ -215,32 +212,16 @@ void Machine::IdlePoll() {
   }
 }
 
-namespace {
-int64_t FloorModDay(int64_t micros) {
-  int64_t r = micros % kMicrosPerDay;
-  return r < 0 ? r + kMicrosPerDay : r;
-}
-
-// Microseconds from this moment of the day to the next change of the tick count.
-int64_t ToNextTick(int64_t of_day) {
-  const int64_t next = int64_t(TicksFromMicrosOfDay(of_day)) + 1;
-  // The first moment whose count is `next`: ticks = micros * 1193182 / (65536 * 10^6), rounded down.
-  const int64_t per = int64_t(65536) * kMicrosPerSecond;
-  const int64_t at = (next * per + 1193182 - 1) / 1193182;
-  return std::min(at, kMicrosPerDay) - of_day;
-}
-}  // namespace
-
 int64_t Machine::WaitLimit() {
   const int64_t now = NowMicros();
-  const int64_t of_day = FloorModDay(now);
+  const int64_t of_day = MicrosOfDay(now);
   int64_t limit = kMaxWaitMicros;
   auto take = [&limit](int64_t micros) { limit = std::max<int64_t>(0, std::min(limit, micros)); };
   for (size_t k = 0; k < size_t(ClockReading::kCount); ++k) {
     const uint64_t at = read_at_poll_[k];
     if (at == 0 || at + kPollsRemembered <= polls_) continue;
     switch (ClockReading(k)) {
-      case ClockReading::Ticks: take(ToNextTick(of_day)); break;
+      case ClockReading::Ticks: take(MicrosToNextTick(of_day)); break;
       case ClockReading::Hundredths: take(10000 - of_day % 10000); break;
       case ClockReading::Seconds: take(kMicrosPerSecond - of_day % kMicrosPerSecond); break;
       case ClockReading::Date: take(kMicrosPerDay - of_day); break;
