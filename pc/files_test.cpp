@@ -1,9 +1,7 @@
 #include "pc/files.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -303,29 +301,6 @@ TEST_F(FilesTest, FailuresEndWithTheRuntimesMessages) {
   EXPECT_EQ(ErrorOf([] { PutRecord(2, 1, "y"); }), "Permission denied");
 }
 
-// While it lives, the host refuses this thread what a folder's mode bits refuse, as it does
-// for any user but root: root's override of them is put aside, and taken up again after.
-class WithoutRootOverride {
- public:
-  WithoutRootOverride() {
-    if (::geteuid() != 0) return;
-    if (::syscall(SYS_capget, &header_, caps_) != 0) return;
-    __user_cap_data_struct lowered[2] = {caps_[0], caps_[1]};
-    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~WithoutRootOverride() {
-    if (lowered_) ::syscall(SYS_capset, &header_, caps_);
-  }
-  // False when the host would still let this process write anywhere.
-  bool works() const { return ::geteuid() != 0 || lowered_; }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct caps_[2]{};
-  bool lowered_ = false;
-};
-
 // A new file in a folder the host does not let the user write: every way of opening it for
 // writing ends with the reason the host gave, not with a file that is not there.
 TEST_F(FilesTest, ANewFileInAReadOnlyFolderIsPermissionDenied) {
@@ -345,7 +320,7 @@ TEST_F(FilesTest, ANewFileInAReadOnlyFolderIsPermissionDenied) {
   };
   std::vector<std::string> got;
   {
-    WithoutRootOverride as_a_user;
+    testing::WithoutRootOverride as_a_user;
     if (!as_a_user.works()) {
       fs::permissions(Data(), fs::perms::owner_write, fs::perm_options::add);
       GTEST_SKIP() << "this process writes in any folder";
