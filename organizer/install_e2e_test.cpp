@@ -1,12 +1,15 @@
 // The suite as an install leaves it: the five programs in PREFIX/bin, and kvyom there giving way
-// to the kvylm beside it, as the programs of a build do in build/bin.
+// to the kvylm beside it, as the programs of a build do in build/bin, on a machine the build's
+// programs made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "lib/installation.h"
 #include "pc/program.h"
+#include "pc/root.h"
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
 
@@ -32,13 +35,15 @@ TEST(InstalledSuite, ProgramsLandInBinAndFindOneAnother) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / program)) << program;
 
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  // The machine was first started from the build tree, whose programs its entries name.
   const fs::path root = dir.path() / "root";
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
   TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " +
                 ShellQuote((prefix / "bin" / "kvyom").string()) + "; echo \"EXIT $?\"");
   ASSERT_TRUE(s.started());
   std::string screen;
   ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
-  // The first start made the installation from the programs beside the running one.
+  // The installed program points the entries at the programs beside it.
   const auto entry = pc::ReadProgramEntry(root / "c" / "KELV310" / "KVYLM.EXE");
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(fs::canonical(*entry), fs::canonical(prefix / "bin" / "kvylm"));

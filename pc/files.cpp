@@ -189,9 +189,10 @@ void Open(const std::string& dos_path, FileMode mode, int channel, int record_le
     }
     case FileMode::Random: {
       uint16_t err = dos.Open(dos_path, 2, h);
-      if (err == doserr::kFileNotFound) err = dos.Create(dos_path, 0, h);
-      // A read-only file can still be read by record; writing it is refused at PUT.
+      // A read-only file can still be read by record; writing it is refused at PUT. A file
+      // that could not be made is not there to read: the reason it could not is the answer.
       if (err == doserr::kAccessDenied) err = dos.Open(dos_path, 0, h);
+      else if (err == doserr::kFileNotFound) err = dos.Create(dos_path, 0, h);
       Check(err);
       break;
     }

@@ -301,6 +301,41 @@ TEST_F(FilesTest, FailuresEndWithTheRuntimesMessages) {
   EXPECT_EQ(ErrorOf([] { PutRecord(2, 1, "y"); }), "Permission denied");
 }
 
+// A new file in a folder the host does not let the user write: every way of opening it for
+// writing ends with the reason the host gave, not with a file that is not there.
+TEST_F(FilesTest, ANewFileInAReadOnlyFolderIsPermissionDenied) {
+  Put("OLD.ADD", "AAAA");
+  fs::permissions(Data(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  struct Case {
+    const char* what;
+    FileMode mode;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"output", FileMode::Output, "NEW.NTS", "Permission denied"},
+      {"append", FileMode::Append, "NEW.NTS", "Permission denied"},
+      {"records", FileMode::Random, "NEW.ADD", "Permission denied"},
+      {"records of a file there", FileMode::Random, "OLD.ADD", ""},
+  };
+  std::vector<std::string> got;
+  {
+    testing::WithoutRootOverride as_a_user;
+    if (!as_a_user.works()) {
+      fs::permissions(Data(), fs::perms::owner_write, fs::perm_options::add);
+      GTEST_SKIP() << "this process writes in any folder";
+    }
+    for (const auto& c : cases) {
+      got.push_back(ErrorOf([&] { Open(std::string("C:\\KELV310\\DATA\\") + c.name, c.mode, 1, 4); }));
+      CloseAll();
+    }
+  }
+  fs::permissions(Data(), fs::perms::owner_write, fs::perm_options::add);
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].message) << cases[i].what;
+  EXPECT_FALSE(fs::exists(Data() / "NEW.NTS"));
+  EXPECT_FALSE(fs::exists(Data() / "NEW.ADD"));
+}
+
 TEST_F(FilesTest, AFullDiskIsDiskFullAndLeavesNoPartOfTheWriteBehind) {
   // A file-size limit stands in for the full disk: the write comes back short.
   Put("OLD.NTS", "kept\r\n");

@@ -1,6 +1,7 @@
 #include "pc/root.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +31,11 @@ constexpr const char* kDefaultConf =
     "# mouse = yes                # yes, no\n"
     "# drive.C = c                # host directory, absolute or below this folder\n"
     "# lpt = 378 278 0 0          # the BIOS printer table at power-on, hex words\n"
-    "# printer.378 = file printers/378.prn\n"
+    "# printer.378 = file printers/378.prn  # file PATH, command PROGRAM ARGUMENTS..., none\n"
+    "# printer.378 = command lp -d QUEUE -o raw  # for example, in place of the line above\n"
     "# printer.278 = file printers/278.prn\n"
     "# printer.378.status = ready # ready, offline, paper-out, fault, timeout\n"
+    "# printer.378.timeout = 5    # idle seconds that end a command's job; 0: the program's end\n"
     "# disk = 615 4 17            # cylinders heads sectors, or none\n"
     "# spooler = resident         # resident, absent\n"
     "# spooler.capacity = 10      # 1 to 32\n"
@@ -40,9 +43,32 @@ constexpr const char* kDefaultConf =
     "# sound = bell               # bell, off\n";
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
+  errno = 0;
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
-  if (!out.flush()) throw ConfigError("cannot write " + p.string());
+  if (!out.flush())
+    throw fs::filesystem_error("cannot write", p, std::error_code(errno ? errno : EIO, std::generic_category()));
+}
+
+// What a failure to make something in `folder` is told as: the folder and the host's reason,
+// not the name of a piece made aside, which is gone by then.
+std::string CannotWriteIn(const fs::path& folder, const std::exception& e) {
+  const auto* failure = dynamic_cast<const fs::filesystem_error*>(&e);
+  return "cannot write in " + folder.string() + ": " + (failure ? failure->code().message() : e.what());
+}
+
+// Writes a file whole: a program that reads it meanwhile finds the old one or the new one.
+void ReplaceFile(const fs::path& p, const std::string& bytes) {
+  fs::path tmp = p;
+  tmp += ".new" + std::to_string(::getpid());
+  try {
+    WriteFile(tmp, bytes);
+    fs::rename(tmp, p);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    throw;
+  }
 }
 
 std::string Upper(std::string s) {
@@ -51,19 +77,12 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The folder of the running program: the programs of a set are built side by side.
-fs::path ProgramDirectory() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path();
-}
-
 fs::path EntryOf(const fs::path& c, const Installation& installation, const std::string& program) {
   return c / installation.directory / (Upper(program) + ".EXE");
 }
 
 // On a drive C being made every file is new; on one that exists, nothing there is replaced.
-void InstallDriveC(const fs::path& c, const Installation& installation) {
+void InstallDriveC(const fs::path& c, const Installation& installation, const fs::path& bin) {
   fs::create_directories(c);
   std::error_code ec;
   auto put = [&](const fs::path& p, const std::string& bytes) {
@@ -72,65 +91,91 @@ void InstallDriveC(const fs::path& c, const Installation& installation) {
   if (!installation.directory.empty()) fs::create_directories(c / installation.directory);
   for (const auto& folder : installation.folders) fs::create_directories(c / folder);
   for (const auto& [place, bytes] : installation.files) put(c / place, bytes);
-  fs::path bin = ProgramDirectory();
   for (const auto& p : installation.programs)
     put(EntryOf(c, installation, p), ProgramEntryText(bin / p));
 }
 
-void Install(const fs::path& root, const Installation& installation) {
-  InstallDriveC(root / "c", installation);
-  fs::create_directories(root / "printers");
-  WriteFile(root / "machine.conf", kDefaultConf);
+// Drive C made aside and moved into place whole, so that a second program starting at the same
+// moment never sees half an installation. Throws what the host said.
+void MakeDriveCAside(const fs::path& dir, const Installation& installation, const fs::path& bin) {
+  fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+  fs::create_directories(parent);
+  fs::path tmp = parent / ("." + dir.filename().string() + ".new" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+  try {
+    fs::create_directories(tmp);
+    InstallDriveC(tmp, installation, bin);
+    fs::rename(tmp, dir);
+  } catch (...) {
+    fs::remove_all(tmp, ec);
+    if (fs::is_directory(dir, ec)) return;  // another program made it first
+    throw;
+  }
 }
 
-// An installation made by a build that has since moved names programs that are gone: point
-// those entries of the set's own programs at the ones beside the running program. Entries
-// the user changed to name something that exists are left alone.
-void RefreshEntries(const fs::path& root, const Installation& installation) {
+// The rest of a machine directory beside drive C. machine.conf comes last: until it is there a
+// program reads the defaults it would hold.
+void InstallBesideDriveC(const fs::path& root) {
+  fs::create_directories(root / "printers");
   std::error_code ec;
-  fs::path c = root / "c";
-  fs::path bin = ProgramDirectory();
-  if (bin.empty()) return;
-  for (const auto& p : installation.programs) {
-    fs::path entry = EntryOf(c, installation, p);
-    if (!fs::is_regular_file(entry, ec) || !fs::exists(bin / p, ec)) continue;
-    auto target = ReadProgramEntry(entry);
-    if (target && fs::exists(*target, ec)) continue;
-    fs::path tmp = entry;
-    tmp += ".new";
-    try {
-      WriteFile(tmp, ProgramEntryText(bin / p));
-      fs::rename(tmp, entry);
-    } catch (const std::exception&) {
-      fs::remove(tmp, ec);
-    }
-  }
+  if (!fs::exists(fs::symlink_status(root / "machine.conf", ec))) ReplaceFile(root / "machine.conf", kDefaultConf);
+}
+
+// The home folder: HOME, or, with none set, the one the password database gives the user.
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_t(size > 0 ? size : 4096));
+  passwd entry{};
+  passwd* found = nullptr;
+  int err = 0;
+  while ((err = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (size_t(1) << 20))
+    buffer.resize(buffer.size() * 2);
+  if (err == 0 && found && found->pw_dir && *found->pw_dir) return found->pw_dir;
+  throw ConfigError(
+      "No home folder is known: HOME is not set and the password database names none for this "
+      "user. Set KVY_ROOT to the folder of the machine.");
 }
 
 }  // namespace
 
+fs::path ProgramDirectory() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
 fs::path MachineRootFromEnvironment() {
   if (const char* r = std::getenv("KVY_ROOT"); r && *r) return r;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "kelvary";
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : ".") / ".local/share/kelvary";
+  return HomeFolder() / ".local/share/kelvary";
 }
 
-void PrepareRoot(const fs::path& root, const Installation& installation) {
+void PrepareRoot(const fs::path& root, const Installation& installation, const fs::path& programs) {
   std::error_code ec;
   if (fs::exists(root, ec)) {
     if (!fs::is_directory(root, ec)) throw ConfigError(root.string() + " is not a directory");
+    // A folder made for the machine beforehand gets what a new machine directory gets.
+    if (fs::is_empty(root, ec) && !ec) {
+      try {
+        MakeDriveCAside(root / "c", installation, programs);
+        InstallBesideDriveC(root);
+      } catch (const std::exception& e) {
+        throw ConfigError(CannotWriteIn(root, e));
+      }
+      return;
+    }
     const fs::path c = root / "c";
     if (!installation.directory.empty() && fs::is_directory(c, ec) &&
         !fs::exists(fs::symlink_status(c / installation.directory, ec))) {
       try {
-        InstallDriveC(c, installation);
+        InstallDriveC(c, installation, programs);
       } catch (const std::exception& e) {
         throw ConfigError("cannot install on " + c.string() + ": " + e.what());
       }
-      return;
     }
-    RefreshEntries(root, installation);
     return;
   }
   // Built aside and moved into place whole, so that a second program starting at the same
@@ -141,7 +186,9 @@ void PrepareRoot(const fs::path& root, const Installation& installation) {
   fs::remove_all(tmp, ec);
   try {
     fs::create_directories(tmp);
-    Install(tmp, installation);
+    InstallDriveC(tmp / "c", installation, programs);
+    fs::create_directories(tmp / "printers");
+    WriteFile(tmp / "machine.conf", kDefaultConf);
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(tmp, ec);
     throw ConfigError("cannot create " + root.string() + ": " + e.code().message());
@@ -157,20 +204,31 @@ void PrepareRoot(const fs::path& root, const Installation& installation) {
 }
 
 void MakeDriveC(const fs::path& dir, const Installation& installation) {
-  // Built aside and moved into place, as a fresh machine directory is.
-  fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
-  fs::create_directories(parent);
-  fs::path tmp = parent / ("." + dir.filename().string() + ".new" + std::to_string(::getpid()));
-  std::error_code ec;
-  fs::remove_all(tmp, ec);
   try {
-    fs::create_directories(tmp);
-    InstallDriveC(tmp, installation);
-    fs::rename(tmp, dir);
-  } catch (...) {
-    fs::remove_all(tmp, ec);
-    if (fs::is_directory(dir, ec)) return;  // another program made it first
-    throw;
+    MakeDriveCAside(dir, installation, ProgramDirectory());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(CannotWriteIn(dir.parent_path().empty() ? fs::path(".") : dir.parent_path(), e));
+  }
+}
+
+void PointEntriesHere(const fs::path& root, const Installation& installation, const fs::path& programs) {
+  if (programs.empty()) return;
+  std::error_code ec;
+  for (const auto& p : installation.programs) {
+    const fs::path entry = EntryOf(root / "c", installation, p);
+    if (!fs::is_regular_file(entry, ec) || !fs::is_regular_file(programs / p, ec)) continue;
+    const std::string want = ProgramEntryText(programs / p);
+    std::ifstream in(entry, std::ios::binary);
+    std::string have(want.size() + 1, '\0');
+    in.read(have.data(), std::streamsize(have.size()));
+    have.resize(size_t(in.gcount()));
+    in.close();
+    if (have == want) continue;
+    try {
+      ReplaceFile(entry, want);
+    } catch (const std::exception&) {
+      // A drive C the user cannot write keeps its entries; they still start a program.
+    }
   }
 }
 

@@ -10,15 +10,25 @@
 
 namespace pc {
 
-// KVY_ROOT, or $XDG_DATA_HOME/kelvary, or ~/.local/share/kelvary.
+// KVY_ROOT, or $XDG_DATA_HOME/kelvary, or ~/.local/share/kelvary (the home folder from the
+// password database when HOME is not set). Throws ConfigError when there is no home folder.
 std::filesystem::path MachineRootFromEnvironment();
-// Creates a fresh machine directory with `installation` on drive C when it does not exist yet.
-// On one that exists, the installation goes onto drive C when its folder is not there yet (a
-// program that carries none, such as park, made the machine), and otherwise its entries that
-// name programs gone are pointed at the ones here. Throws ConfigError when it cannot.
-void PrepareRoot(const std::filesystem::path& root, const Installation& installation);
+// The folder of the running program, where the other programs of its set are beside it;
+// empty when the host does not say.
+std::filesystem::path ProgramDirectory();
+// Creates a fresh machine directory with `installation` on drive C when it does not exist yet,
+// or is an empty folder; the entries name the programs in `programs`. On one that exists, the
+// installation goes onto drive C when its folder is not there yet (a program that carries none,
+// such as park, made the machine). Throws ConfigError when it cannot.
+void PrepareRoot(const std::filesystem::path& root, const Installation& installation,
+                 const std::filesystem::path& programs = ProgramDirectory());
 // Drive C of a fresh machine made where machine.conf puts it: the folder and the installation.
 void MakeDriveC(const std::filesystem::path& dir, const Installation& installation);
+// With the machine taken: the entries of the set's programs name those in `programs` where
+// they are there, so that the programs of whichever copy of the set the user started find one
+// another. Only an entry that names another program is written again.
+void PointEntriesHere(const std::filesystem::path& root, const Installation& installation,
+                      const std::filesystem::path& programs = ProgramDirectory());
 
 // One machine runs one program at a time: the program holds an advisory lock on the machine
 // directory, which the kernel lets go of when the process ends however it ends. While it runs

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include "pc/config.h"
 #include "pc/errors.h"
@@ -65,21 +70,39 @@ TEST(MachineRoot, AMachineMadeWithoutTheSetGetsItFromTheNextProgram) {
   EXPECT_FALSE(fs::exists(root / "c" / "KELV310" / "BOX.TBL"));
 }
 
-// A machine directory made by a build that has moved: its entries for the suite's programs
-// are pointed at the programs beside the running one; an entry that still works is kept.
-TEST(MachineRoot, EntriesOfAMovedBuildArePointedAtTheProgramsHere) {
-  fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-  if (!fs::exists(here / "park")) GTEST_SKIP() << "park is not built beside the tests";
+// Every start points the entries of the set's programs at the copy of the set that started,
+// where it has the program; an entry that already names it is not written again.
+TEST(MachineRoot, EntriesNameTheProgramsOfTheCopyThatStarted) {
   testing::TempDir d;
-  fs::path root = d.path() / "kelvary";
-  PrepareRoot(root, testing::TestInstallation());
-  fs::path inst = root / "c" / "KELV310";
-  std::ofstream(inst / "PARK.EXE", std::ios::trunc | std::ios::binary)
-      << ProgramEntryText("/gone/build/bin/park");
-  std::ofstream(inst / "KVYPA.EXE", std::ios::trunc | std::ios::binary) << ProgramEntryText("/bin/true");
-  PrepareRoot(root, testing::TestInstallation());
-  EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), here / "park");
-  EXPECT_EQ(ReadProgramEntry(inst / "KVYPA.EXE"), fs::path("/bin/true"));
+  const fs::path first = d.path() / "build" / "bin", second = d.path() / "prefix" / "bin";
+  auto program = [](const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, fs::perms::owner_all);
+  };
+  program(first / "park");
+  program(first / "kvypa");
+  program(second / "park");
+  const fs::path root = d.path() / "kelvary", inst = root / "c" / "KELV310";
+  PrepareRoot(root, testing::TestInstallation(), first);
+  EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), first / "park");
+  EXPECT_EQ(ReadProgramEntry(inst / "KVYPA.EXE"), first / "kvypa");
+  const auto files = std::distance(fs::directory_iterator(inst), fs::directory_iterator());
+  auto inode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_ino;
+  };
+  const auto kvypa = inode(inst / "KVYPA.EXE");
+
+  PointEntriesHere(root, testing::TestInstallation(), second);
+  EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), second / "park");
+  EXPECT_EQ(ReadProgramEntry(inst / "KVYPA.EXE"), first / "kvypa") << "the second copy has none";
+  EXPECT_EQ(inode(inst / "KVYPA.EXE"), kvypa) << "an entry that names the program stays as it is";
+  PointEntriesHere(root, testing::TestInstallation(), first);
+  EXPECT_EQ(ReadProgramEntry(inst / "PARK.EXE"), first / "park");
+  EXPECT_EQ(std::distance(fs::directory_iterator(inst), fs::directory_iterator()), files)
+      << "nothing is left beside the entries";
 }
 
 TEST(MachineLock, OneProgramPerMachineDirectory) {
@@ -371,16 +394,164 @@ TEST(MachineLock, ASecondProgramIsToldAndEnds) {
   EXPECT_EQ(said, MachineLock::BusyMessage(root) + "\n");
 }
 
+// Environment variables set or unset for a test, and put back after.
+class Environment {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!kept_.count(name)) {
+      const char* old = std::getenv(name);
+      kept_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~Environment() {
+    for (const auto& [name, value] : kept_) Set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> kept_;
+};
+
 TEST(MachineRoot, FromTheEnvironment) {
-  const char* old = std::getenv("KVY_ROOT");
-  std::string keep = old ? old : "";
-  setenv("KVY_ROOT", "/some/where", 1);
-  EXPECT_EQ(MachineRootFromEnvironment(), "/some/where");
-  unsetenv("KVY_ROOT");
-  setenv("XDG_DATA_HOME", "/xdg", 1);
-  EXPECT_EQ(MachineRootFromEnvironment(), "/xdg/kelvary");
-  unsetenv("XDG_DATA_HOME");
-  if (old) setenv("KVY_ROOT", keep.c_str(), 1);
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path from_database = fs::path(user->pw_dir) / ".local/share/kelvary";
+  struct Case {
+    const char *root, *xdg, *home;
+    fs::path machine;
+  } cases[] = {
+      {"/some/where", "/xdg", "/home/me", "/some/where"},
+      {nullptr, "/xdg", "/home/me", "/xdg/kelvary"},
+      {"", "", "/home/me", "/home/me/.local/share/kelvary"},
+      {nullptr, nullptr, nullptr, from_database},
+      {nullptr, nullptr, "", from_database},
+  };
+  for (const Case& c : cases) {
+    Environment env;
+    env.Set("KVY_ROOT", c.root);
+    env.Set("XDG_DATA_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(MachineRootFromEnvironment(), c.machine) << (c.root ? c.root : "-") << " "
+                                                       << (c.xdg ? c.xdg : "-") << " "
+                                                       << (c.home ? c.home : "-");
+  }
+
+  // A user the password database does not know, with no HOME, is told to name the machine.
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can become a user with no entry";
+  uid_t stranger = 54321;
+  while (::getpwuid(stranger)) ++stranger;
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::unsetenv("KVY_ROOT");
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    std::string message = "no refusal";
+    if (::setuid(stranger) != 0) message = "no setuid";
+    try {
+      MachineRootFromEnvironment();
+    } catch (const ConfigError& e) {
+      message = e.what();
+    }
+    ::_exit(::write(said[1], message.data(), message.size()) < 0);
+  }
+  ::close(said[1]);
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = ::read(said[0], buf, sizeof buf)) > 0;) message.append(buf, size_t(n));
+  ::close(said[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_NE(message.find("HOME is not set"), std::string::npos) << message;
+  EXPECT_NE(message.find("KVY_ROOT"), std::string::npos) << message;
+}
+
+// What the machine directory holds after the first start, by path and bytes.
+std::map<std::string, std::string> Contents(const fs::path& root) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    contents[fs::relative(e.path(), root).string()] = e.is_directory() ? "/" : ReadFile(e.path());
+  return contents;
+}
+
+// A folder named as the machine directory that is there already and empty is made what a new
+// one is; one the user cannot write is named with the reason, and stays as it was.
+TEST(MachineRoot, AnEmptyFolderIsMadeAMachineAsANewOneIs) {
+  testing::TempDir d;
+  const fs::path made = d.path() / "new";
+  PrepareRoot(made, testing::TestInstallation());
+  const auto fresh = Contents(made);
+  EXPECT_TRUE(fresh.count("printers"));
+  EXPECT_TRUE(fresh.count("c/KELV310/PARK.EXE"));
+  struct Case {
+    const char* what;
+    bool writable;
+  } cases[] = {
+      {"an empty folder", true},
+      {"a read-only empty folder", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path root = d.path() / c.what;
+    fs::create_directory(root);
+    if (!c.writable) fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string refusal;
+    {
+      testing::WithoutRootOverride as_a_user;
+      if (!as_a_user.works()) GTEST_SKIP() << "this process writes in any folder";
+      try {
+        PrepareRoot(root, testing::TestInstallation());
+      } catch (const ConfigError& e) {
+        refusal = e.what();
+      }
+    }
+    fs::permissions(root, fs::perms::owner_all);
+    EXPECT_EQ(refusal, c.writable ? "" : "cannot write in " + root.string() + ": Permission denied") << c.what;
+    if (c.writable) EXPECT_EQ(Contents(root), fresh) << c.what;
+    else EXPECT_TRUE(fs::is_empty(root)) << c.what;
+  }
+}
+
+// Drive C made where machine.conf puts it, in a folder the user cannot write: the folder and
+// the reason, not the piece made aside.
+TEST(MachineRoot, DriveCThatCannotBeMadeNamesTheFolder) {
+  testing::TempDir d;
+  const fs::path folder = d.path() / "ro";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string refusal;
+  {
+    testing::WithoutRootOverride as_a_user;
+    if (!as_a_user.works()) GTEST_SKIP() << "this process writes in any folder";
+    try {
+      MakeDriveC(folder / "c", testing::TestInstallation());
+    } catch (const std::exception& e) {
+      refusal = e.what();
+    }
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(refusal, "cannot write in " + folder.string() + ": Permission denied");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Each key the machine.conf of a first start shows, its # taken away, is read as it stands.
+TEST(MachineRoot, TheKeysMachineConfShowsReadAsTheyStand) {
+  testing::TempDir d;
+  PrepareRoot(d.path() / "kelvary", testing::TestInstallation());
+  const std::string conf = ReadFile(d.path() / "kelvary" / "machine.conf");
+  std::istringstream lines(conf);
+  std::set<std::string> keys;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("# ", 0) != 0 || line.find(" = ") == std::string::npos) continue;
+    const std::string setting = line.substr(2);
+    keys.insert(setting.substr(0, setting.find(' ')));
+    std::ofstream(d.path() / "one.conf", std::ios::trunc) << setting << "\n";
+    EXPECT_NO_THROW(LoadMachineConfig(d.path() / "one.conf")) << setting;
+  }
+  for (const char* key : {"printer.378", "printer.378.timeout", "spooler.cps", "sound"})
+    EXPECT_TRUE(keys.count(key)) << key;
+  EXPECT_NE(conf.find("= command lp"), std::string::npos) << conf;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     root = MachineRootFromEnvironment();
     PrepareRoot(root, installation);
     lock = MachineLock::Take(root);
+    PointEntriesHere(root, installation);
     config = LoadMachineConfig(root / "machine.conf");
     CheckDrives(config, root, (root / "machine.conf").string(),
                 [&](const std::filesystem::path& dir) { MakeDriveC(dir, installation); });

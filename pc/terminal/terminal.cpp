@@ -88,6 +88,11 @@ constexpr const char* kKittyQuery = "\x1b[?u\x1b[c";
 constexpr const char* kCursorShapeDefault = "\x1b[0 q";
 
 constexpr const char* kTooSmallHint = "Make the window larger to go on, or press Ctrl+C to leave.";
+// Once the program has shown its screen it runs on behind the notice, and what is typed is meant
+// for it.
+constexpr const char* kTooSmallHintRunning =
+    "The program runs on behind this notice. Make the window larger to go on; keys typed meanwhile "
+    "wait until then. Only Ctrl+C ends the program here.";
 
 // The words of `text` in lines of at most `width` characters.
 std::vector<std::string> Wrapped(const std::string& text, int width) {
@@ -158,20 +163,25 @@ std::string TooSmallMessage(int rows) {
          " rows.";
 }
 
-TooSmallAnswer WhileTooSmall(const InputEvent& e) {
+TooSmallAnswer WhileTooSmall(const InputEvent& e, bool shown) {
+  // After the first screen the keys are the user's typing, held in order (a modifier's press and
+  // release too, so that none overtakes the other); a click aims at a screen not in sight.
   switch (e.kind) {
     case InputEvent::Kind::Key:
+      if (e.ascii == 0x03) return TooSmallAnswer::Leave;
+      if (shown) return TooSmallAnswer::Hold;
       switch (e.ascii) {
-        case 0x03:
         case 0x1B:
         case 'q':
         case 'Q': return TooSmallAnswer::Leave;
         default: return TooSmallAnswer::Drop;
       }
-    case InputEvent::Kind::AltTap:
+    case InputEvent::Kind::AltTap: return shown ? TooSmallAnswer::Hold : TooSmallAnswer::Drop;
     case InputEvent::Kind::MousePress: return TooSmallAnswer::Drop;
-    // A release of what was held before still reaches the program, so nothing stays held.
-    case InputEvent::Kind::Modifier: return e.down ? TooSmallAnswer::Drop : TooSmallAnswer::Pass;
+    case InputEvent::Kind::Modifier:
+      if (shown) return TooSmallAnswer::Hold;
+      // A release of what was held before still reaches the program, so nothing stays held.
+      return e.down ? TooSmallAnswer::Drop : TooSmallAnswer::Pass;
     default: return TooSmallAnswer::Pass;
   }
 }
@@ -381,6 +391,11 @@ void TerminalFrontEnd::HandleNotes() {
 }
 
 void TerminalFrontEnd::ReadInput(int64_t timeout_micros) {
+  // Keys held while the window was too small go to the program now, without a wait first.
+  if (!too_small_ && !held_.empty()) {
+    ReleaseHeld();
+    timeout_micros = 0;
+  }
   last_read_ = NowMicros();
   pollfd p{STDIN_FILENO, POLLIN, 0};
   if (timeout_micros < 0) timeout_micros = 0;
@@ -449,15 +464,23 @@ void TerminalFrontEnd::Route(const InputEvent& e) {
       return;
     default:
       if (too_small_) {
-        switch (WhileTooSmall(e)) {
+        switch (WhileTooSmall(e, shown_)) {
           case TooSmallAnswer::Leave: leave_asked_ = true; return;
           case TooSmallAnswer::Drop: return;
+          case TooSmallAnswer::Hold: held_.push_back(e); return;
           case TooSmallAnswer::Pass: break;
         }
+      } else if (!held_.empty()) {
+        ReleaseHeld();
       }
       feed_.Push(e);
       return;
   }
+}
+
+void TerminalFrontEnd::ReleaseHeld() {
+  for (const InputEvent& e : held_) feed_.Push(e);
+  held_.clear();
 }
 
 void TerminalFrontEnd::Pump(Machine& m) {
@@ -539,7 +562,7 @@ void TerminalFrontEnd::ShowTooSmall(int rows) {
   erase();
   attrset(A_NORMAL);
   int row = 0;
-  for (const std::string& text : {TooSmallMessage(rows), std::string(kTooSmallHint)})
+  for (const std::string& text : {TooSmallMessage(rows), std::string(shown_ ? kTooSmallHintRunning : kTooSmallHint)})
     for (const std::string& line : Wrapped(text, COLS))
       if (row < LINES) mvaddnstr(row++, 0, line.c_str(), std::min(int(line.size()), COLS));
   too_small_rows_ = row;
@@ -569,6 +592,7 @@ void TerminalFrontEnd::Render(Machine& m) {
     leave_asked_ = false;
     force_ = true;
   }
+  shown_ = true;
   if (force_) {
     erase();
     clearok(curscr, TRUE);

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,9 +53,11 @@ std::string TerminalRefusal(const std::string& term, const std::optional<Termina
 std::string TooSmallMessage(int rows);
 
 // What an event does while the terminal is too small for the program's screen: nothing the
-// program would act on unseen reaches it; Ctrl+C, Esc or q leave.
-enum class TooSmallAnswer { Pass, Drop, Leave };
-TooSmallAnswer WhileTooSmall(const InputEvent& e);
+// program would act on unseen reaches it. Before the program's first screen has been `shown`,
+// Ctrl+C, Esc or q leave and other keys go; after it only Ctrl+C leaves, and the keys (Esc and
+// q too) are held, in order, until the window is large enough again.
+enum class TooSmallAnswer { Pass, Drop, Leave, Hold };
+TooSmallAnswer WhileTooSmall(const InputEvent& e, bool shown);
 
 class TerminalFrontEnd : public FrontEnd {
  public:
@@ -101,6 +104,7 @@ class TerminalFrontEnd : public FrontEnd {
   void ReadInput(int64_t timeout_micros);
   void AwaitAnswer(bool keep_input);
   void Route(const InputEvent& e);
+  void ReleaseHeld();
   void HandleNotes();
   bool Dirty(Machine& m) const;
   void Render(Machine& m);
@@ -131,7 +135,9 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalTraits traits_;
   ColourPairs pairs_{0, 0};
   bool terminal_blinks_ = false;
-  bool leave_asked_ = false;  // Ctrl+C, Esc or q while the terminal is too small
+  bool leave_asked_ = false;  // a key that leaves, while the terminal is too small
+  bool shown_ = false;        // the program's screen has been drawn once
+  std::deque<InputEvent> held_;  // typed while the terminal was too small, after that
   bool kept_screen_ = false;
 
   bool force_ = true;

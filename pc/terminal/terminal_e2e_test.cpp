@@ -128,6 +128,38 @@ TEST(TerminalEndToEnd, TooSmallTerminalSaysSoUntilItGrows) {
   EXPECT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
 }
 
+// A window made too small once the program has shown its screen: what is typed there, Esc and q
+// too, reaches the program when the window is large again, in order; only Ctrl+C leaves.
+TEST(TerminalEndToEnd, KeysTypedIntoAWindowMadeTooSmallWaitForItAndOnlyCtrlCLeaves) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  std::string screen;
+  {
+    TmuxSession s(ProbeCommand(dir));
+    ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+    s.Resize(60, 20);
+    ASSERT_TRUE(s.WaitFor("ends the program here.", &screen)) << screen;
+    EXPECT_TRUE(Has(screen, "runs on behind this notice") && Has(screen, "Only")) << screen;
+    s.SendKeys({"a", "Escape"});
+    s.Resize(80, 25);
+    ASSERT_TRUE(s.WaitFor("KEYS 1E61 011B", &screen)) << screen;
+    // q ends the probe itself once the window is large again, not the run from the notice.
+    s.Resize(60, 20);
+    ASSERT_TRUE(s.WaitFor("ends the program here.", &screen)) << screen;
+    s.SendKeys({"q"});
+    s.Resize(80, 25);
+    ASSERT_TRUE(s.WaitFor("RESTORED 0", &screen)) << screen;
+    EXPECT_TRUE(Has(screen, "PROBE DONE")) << screen;
+  }
+  TmuxSession s(ProbeCommand(dir));
+  ASSERT_TRUE(s.WaitFor("PROBE READY", &screen)) << screen;
+  s.Resize(60, 20);
+  ASSERT_TRUE(s.WaitFor("ends the program here.", &screen)) << screen;
+  s.SendKeys({"C-c"});
+  ASSERT_TRUE(s.WaitFor("RESTORED 1", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "The terminal is too small: this program needs 80 columns and")) << screen;
+}
+
 // A window one row short, as many terminals open: Ctrl+C leaves there, the terminal as it was
 // and the reason left in sight; the key typed before it reached nothing.
 TEST(TerminalEndToEnd, CtrlCLeavesATerminalOneRowShort) {

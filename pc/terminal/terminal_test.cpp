@@ -54,37 +54,40 @@ TEST(TerminalRefusal, DescriptionsFromTheTerminalDatabase) {
 }
 
 // What the terminal sends, through the decoder, and what each event does while the window is
-// too small.
-TEST(TooSmallTerminal, CtrlCEscOrQLeaveAndNothingElseActsUnseen) {
+// too small: before the program's first screen, and once the program has shown it and what is
+// typed is meant for it.
+TEST(TooSmallTerminal, OnlyCtrlCLeavesOnceTheProgramHasShownItsScreen) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string answers;  // one word an event
+    std::string at_start, later;  // one word an event
   };
   const Case cases[] = {
-      {"Ctrl+C", "\x03", "leave"},
-      {"Ctrl+C, kitty protocol", "\x1b[99;5u", "leave"},
-      {"Esc", "\x1b", "leave"},
-      {"q", "q", "leave"},
-      {"Q", "Q", "leave"},
-      {"a letter", "a", "drop"},
-      {"Enter", "\r", "drop"},
-      {"Alt+x", "\x1bx", "drop"},
-      {"F10", "\x1b[21~", "drop"},
+      {"Ctrl+C", "\x03", "leave", "leave"},
+      {"Ctrl+C, kitty protocol", "\x1b[99;5u", "leave", "leave"},
+      {"Esc", "\x1b", "leave", "hold"},
+      {"q", "q", "leave", "hold"},
+      {"Q", "Q", "leave", "hold"},
+      {"a letter", "a", "drop", "hold"},
+      {"Enter", "\r", "drop", "hold"},
+      {"Alt+x", "\x1bx", "drop", "hold"},
+      {"F10", "\x1b[21~", "drop", "hold"},
       {"a click: the move passes, the press not, its release does", "\x1b[<0;10;5M\x1b[<0;10;5m",
-       "pass drop pass pass"},
-      {"Alt held and let go, kitty protocol", "\x1b[57443;3:1u\x1b[57443;1:3u", "drop pass"},
+       "pass drop pass pass", "pass drop pass pass"},
+      {"Alt held and let go, kitty protocol", "\x1b[57443;3:1u\x1b[57443;1:3u", "drop pass", "hold hold"},
   };
   for (const Case& c : cases) {
-    Decoder d;
-    d.Feed(c.bytes, 0);
-    d.Tick(Decoder::kEscTimeoutMicros);
-    std::string answers;
-    for (const InputEvent& e : d.Take()) {
-      static const char* const kWords[] = {"pass", "drop", "leave"};
-      answers += std::string(answers.empty() ? "" : " ") + kWords[int(WhileTooSmall(e))];
+    for (bool shown : {false, true}) {
+      Decoder d;
+      d.Feed(c.bytes, 0);
+      d.Tick(Decoder::kEscTimeoutMicros);
+      std::string answers;
+      for (const InputEvent& e : d.Take()) {
+        static const char* const kWords[] = {"pass", "drop", "leave", "hold"};
+        answers += std::string(answers.empty() ? "" : " ") + kWords[int(WhileTooSmall(e, shown))];
+      }
+      EXPECT_EQ(answers, shown ? c.later : c.at_start) << c.what << (shown ? ", later" : ", at start");
     }
-    EXPECT_EQ(answers, c.answers) << c.what;
   }
 }
 

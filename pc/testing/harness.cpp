@@ -1,9 +1,12 @@
 #include "pc/testing/harness.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +183,27 @@ TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
+
+WithoutRootOverride::WithoutRootOverride() : root_(::geteuid() == 0) {
+  if (!root_) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  if (::syscall(SYS_capget, &header, caps) != 0) return;
+  static_assert(sizeof caps == sizeof kept_);
+  std::memcpy(kept_, caps, sizeof caps);
+  caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+  lowered_ = ::syscall(SYS_capset, &header, caps) == 0;
+}
+
+WithoutRootOverride::~WithoutRootOverride() {
+  if (!lowered_) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  std::memcpy(caps, kept_, sizeof caps);
+  ::syscall(SYS_capset, &header, caps);
+}
+
+bool WithoutRootOverride::works() const { return !root_ || lowered_; }
 
 int64_t DefaultStart() { return MicrosFromDateTime(1991, 3, 14, 10, 30, 0); }
 

@@ -100,6 +100,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// While it lives, the host refuses this thread what mode bits refuse, as it does any user but
+// root: root's override of them is put aside, and taken up again after.
+class WithoutRootOverride {
+ public:
+  WithoutRootOverride();
+  ~WithoutRootOverride();
+  WithoutRootOverride(const WithoutRootOverride&) = delete;
+  WithoutRootOverride& operator=(const WithoutRootOverride&) = delete;
+  // False when the host would still let this thread write anywhere.
+  bool works() const;
+
+ private:
+  bool root_ = false, lowered_ = false;
+  uint32_t kept_[6] = {};  // the capability sets as they were
+};
+
 // The moment the virtual clock starts at unless a test says otherwise: Thursday 14 March 1991,
 // 10:30:00.
 int64_t DefaultStart();
