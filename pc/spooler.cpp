@@ -206,7 +206,7 @@ uint16_t Spooler::Remove(const std::string& pattern) {
 }
 
 void Spooler::Background() {
-  int64_t now = m_.clock().LocalMicros();
+  int64_t now = m_.clock().SteadyMicros();
   int64_t elapsed = last_micros_ < 0 || now < last_micros_ ? 0 : now - last_micros_;
   last_micros_ = now;
   if (!resident_ || frozen_ || queue_.empty()) {
@@ -281,7 +281,7 @@ void Spooler::Background() {
 
 int64_t Spooler::WakeAt() const {
   if (!resident_ || frozen_ || queue_.empty()) return -1;
-  const int64_t now = m_.clock().LocalMicros();
+  const int64_t now = m_.clock().SteadyMicros();
   if (now < retry_at_) return retry_at_;
   int64_t at = now + kPrintStepMicros;
   // A slow printer is owed its next byte later than that.

@@ -20,7 +20,7 @@ class Spooler {
   void Interrupt2F(Regs& r);
   // Called as the machine's time goes on: prints queued files at a printer's pace.
   void Background();
-  // While a queue prints, the moment (clock time) at which Background has more to do, so that
+  // While a queue prints, the moment (steady clock) at which Background has more to do, so that
   // a waiting machine keeps the printer fed; -1 while nothing prints.
   int64_t WakeAt() const;
   // Reads the queue again from the machine state, as another program may have left it.
