@@ -212,13 +212,16 @@ TEST(IdleWait, APrintingQueueKeepsItsPace) {
   r.ax = 0x0101, r.ds = packet.seg, r.dx = packet.off;
   CallInterruptX(0x2F, r, r);
   ASSERT_FALSE(r.flags & Regs::kCarry);
-  EXPECT_EQ(m.WaitLimit(), Spooler::kPrintStepMicros);
+  EXPECT_GT(m.WaitLimit(), 0);
+  EXPECT_LE(m.WaitLimit(), kTick);
 
+  // What a tick allows goes once a tick: the machine wakes no more often than the ticks come.
   t.script().Wait(2);
   t.Run([] { WaitKey(); });
   const auto printed = testing::ReadFile(dir.path() / "printers" / "378.prn").size();
-  EXPECT_GE(printed, 235u);
+  EXPECT_GE(printed, 233u);
   EXPECT_LE(printed, 240u);
+  EXPECT_LE(t.frontend().waits(), 2 * 19 + 2);
 }
 
 }  // namespace
