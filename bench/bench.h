@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -73,8 +74,11 @@ struct Side {
   std::function<void()> prepare = {};
 };
 
+// The medians of each side's rounds, and the median of the ratios of the rounds run side by
+// side: a change in the machine's speed falls on both rounds of a pair alike, and drops out.
 struct Medians {
   double ours = 0, peer = 0;
+  double ratio = 0;
 };
 
 inline double Median(std::vector<double> v) {
@@ -97,12 +101,21 @@ inline double TimedRound(const Side& side, const char* name) {
 inline Medians Interleaved(const Side& ours, const Side& peer) {
   TimedRound(ours, "ours");
   TimedRound(peer, "the peer");
-  std::vector<double> a, b;
+  std::vector<double> a, b, ratios;
   for (int round = 0; round < kRounds; ++round) {
     a.push_back(TimedRound(ours, "ours"));
     b.push_back(TimedRound(peer, "the peer"));
+    ratios.push_back(a.back() / b.back());
   }
-  return {Median(a), Median(b)};
+  return {Median(a), Median(b), Median(ratios)};
+}
+
+// Puts a file's bytes on the disk, as a program that replaces a file whole does before it
+// counts the file written.
+inline void SyncFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) Fail("cannot sync " + path.string());
+  ::close(fd);
 }
 
 // The bytes of a file from `offset` on: what a round added to a sink that is only appended to.
@@ -138,7 +151,8 @@ inline void Report(const std::string& what, const std::string& ours, const std::
   std::printf("%s (median of %d rounds each, in turn)\n", what.c_str(), kRounds);
   std::printf("  %-28s %9.2f ms\n", ours.c_str(), m.ours * 1000);
   std::printf("  %-28s %9.2f ms\n", peer.c_str(), m.peer * 1000);
-  std::printf("  %-28s %9.2f (goal: at most %.1f)\n", "ratio", m.ours / m.peer, goal);
+  std::printf("  %-28s %9.2f (median of the rounds' ratios; goal: at most %.1f)\n", "ratio",
+              m.ratio, goal);
 }
 
 // Lines of 40 to 78 characters of words, as a text file of the time has them, each ended CR LF.

@@ -95,6 +95,8 @@ int main() {
         bench::RunPeer(
             {"sort", "-s", "-t\x01", "-k1.16,1.30", "-o" + text_out.string(), text_in.string()},
             "/dev/null");
+        // Ours is on the disk when the sort returns; the peer's must be too.
+        bench::SyncFile(text_out);
       },
       [&] {
         const std::string text = pc::testing::ReadFile(text_out);
@@ -106,6 +108,6 @@ int main() {
       }};
   const bench::Medians m = bench::Interleaved(ours, peer);
   bench::Report("Sort Data File by last name, " + std::to_string(kRecords) + " records",
-                "kvyom Sort Data File", "LC_ALL=C sort -s", m, 1.0);
+                "kvyom Sort Data File", "LC_ALL=C sort -s -o F; fsync F", m, 1.0);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "pc/clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 
@@ -14,6 +15,19 @@ int64_t HostClock::LocalMicros() {
   std::tm local{};
   localtime_r(&t, &local);
   return us + int64_t(local.tm_gmtoff) * kMicrosPerSecond;
+}
+
+int64_t HostClock::SteadyMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * kMicrosPerSecond + ts.tv_nsec / 1000;
+}
+
+void SleepUntilSteady(int64_t steady_micros) {
+  const timespec at{time_t(steady_micros / kMicrosPerSecond),
+                    long(steady_micros % kMicrosPerSecond) * 1000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
 }
 
 // Howard Hinnant's civil-date algorithms.

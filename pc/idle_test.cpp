@@ -66,12 +66,12 @@ TEST(IdleWait, TheLimitFollowsWhatTheProgramReads) {
          TimeText();
        }, 700000},
       {"a pause with a quarter second to go", start, [](Machine& m) {
-         m.NoteDeadline(m.NowMicros() + 250000);
+         m.NoteDeadline(m.clock().SteadyMicros() + 250000);
        }, 250000},
       {"a pause with two seconds to go", start, [](Machine& m) {
-         m.NoteDeadline(m.NowMicros() + 2000000);
+         m.NoteDeadline(m.clock().SteadyMicros() + 2000000);
        }, Machine::kMaxWaitMicros},
-      {"a pause that is due", start, [](Machine& m) { m.NoteDeadline(m.NowMicros() - 1); }, 0},
+      {"a pause that is due", start, [](Machine& m) { m.NoteDeadline(m.clock().SteadyMicros() - 1); }, 0},
       {"the seconds, read before many polls", start, [](Machine& m) {
          TimeText();
          for (int i = 0; i < Machine::kPollsRemembered; ++i) {
@@ -155,6 +155,35 @@ TEST(IdleWait, TimedWaitsKeepTheirLength) {
   }
 }
 
+// The host's clock put back a minute in the middle of the wait: a message and a tone keep their
+// length; a wait on the time of day runs until the time of day has passed its end.
+TEST(IdleWait, TheClockPutBackLengthensOnlyWaitsOnTheTimeOfDay) {
+  struct Case {
+    const char* what;
+    std::function<void()> program;
+    int64_t length;
+  };
+  const Case cases[] = {
+      {"a three-second message", [] { Pause(3); }, 3000000},
+      {"a tone of nine ticks", [] { Sound(440, 9.1); }, 499822},
+      {"a delay on the runtime's timer", [] {
+         const double end = Timer() + 2;
+         while (Timer() < end) {
+         }
+       }, 62000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMachine t({}, {}, StartAtThreeTenths());
+    t.script().Wait(100);
+    const int64_t before = t.clock().SteadyMicros();
+    t.clock().SetWhen(before + 200000, t.clock().LocalMicros() + 200000 - 60 * kMicrosPerSecond);
+    EXPECT_EQ(t.Run(c.program).how, RunResult::How::Returned);
+    const int64_t took = t.clock().SteadyMicros() - before;
+    EXPECT_LT(std::abs(took - c.length), kTick) << took;
+  }
+}
+
 TEST(IdleWait, AKeyEndsAPauseWhenItComes) {
   TestMachine t({}, {}, StartAtThreeTenths());
   t.script().Wait(0.5).Type("x");
@@ -183,13 +212,16 @@ TEST(IdleWait, APrintingQueueKeepsItsPace) {
   r.ax = 0x0101, r.ds = packet.seg, r.dx = packet.off;
   CallInterruptX(0x2F, r, r);
   ASSERT_FALSE(r.flags & Regs::kCarry);
-  EXPECT_EQ(m.WaitLimit(), Spooler::kPrintStepMicros);
+  EXPECT_GT(m.WaitLimit(), 0);
+  EXPECT_LE(m.WaitLimit(), kTick);
 
+  // What a tick allows goes once a tick: the machine wakes no more often than the ticks come.
   t.script().Wait(2);
   t.Run([] { WaitKey(); });
   const auto printed = testing::ReadFile(dir.path() / "printers" / "378.prn").size();
-  EXPECT_GE(printed, 235u);
+  EXPECT_GE(printed, 233u);
   EXPECT_LE(printed, 240u);
+  EXPECT_LE(t.frontend().waits(), 2 * 19 + 2);
 }
 
 }  // namespace

@@ -246,9 +246,10 @@ std::string TimeText() {
 
 void Pause(double seconds) {
   Machine& m = M();
-  int64_t start = m.NowMicros();
+  // A message stays its seconds however the host's clock is set meanwhile.
+  int64_t start = m.clock().SteadyMicros();
   int64_t length = int64_t(seconds * kMicrosPerSecond);
-  while (m.NowMicros() - start < length) {
+  while (m.clock().SteadyMicros() - start < length) {
     if (!m.keyboard().Empty()) return;
     m.NoteDeadline(start + length);
     m.IdlePoll();

@@ -38,7 +38,7 @@ void Mouse::Interrupt33(Regs& r) {
         r.cx = uint16_t(x_);
         r.dx = uint16_t(y_);
         for (int b = 0; b < 3; ++b) {
-          if (press_unseen_[b]) press_seen_at_[b] = m_.clock().LocalMicros();
+          if (press_unseen_[b]) press_seen_at_[b] = m_.clock().SteadyMicros();
           press_unseen_[b] = release_unseen_[b] = false;
         }
         // What this call let go of takes effect at once; while nothing can, the program waits

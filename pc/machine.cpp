@@ -208,7 +208,7 @@ void Machine::IdlePoll() {
       if (++bare_waits_ > 65536) throw ScriptExhausted{};
     }
     SyncTicks();
-    if (deadline_ >= 0 && NowMicros() >= deadline_) deadline_ = -1;
+    if (deadline_ >= 0 && clock_->SteadyMicros() >= deadline_) deadline_ = -1;
   }
 }
 
@@ -228,8 +228,10 @@ int64_t Machine::WaitLimit() {
       case ClockReading::kCount: break;
     }
   }
-  if (deadline_ >= 0) take(deadline_ - now);
-  if (int64_t device = DeviceWakeAt(); device >= 0) take(device - clock_->LocalMicros());
+  // Pauses and devices count on the steady clock, the readings above on the time of day.
+  const int64_t steady = clock_->SteadyMicros();
+  if (deadline_ >= 0) take(deadline_ - steady);
+  if (int64_t device = DeviceWakeAt(); device >= 0) take(device - steady);
   return limit;
 }
 
@@ -257,6 +259,8 @@ void Machine::Advance(int64_t micros) {
     clock_->Advance(micros);
   } else if (frontend_) {
     frontend_->Sleep(*this, micros);
+  } else {
+    SleepUntilSteady(clock_->SteadyMicros() + micros);
   }
   SyncTicks();
   spooler_->Background();

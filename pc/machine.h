@@ -106,17 +106,17 @@ class Machine {
   // often than it polls is still woken in time.
   enum class ClockReading { Ticks, Hundredths, Seconds, Date, kCount };
   void NoteClockReading(ClockReading what) { read_at_poll_[size_t(what)] = polls_ + 1; }
-  // A timed pause of the runtime ends at this moment of the machine's time (NowMicros); it is
-  // kept until a wait has reached it.
-  void NoteDeadline(int64_t machine_micros) {
-    if (deadline_ < 0 || machine_micros < deadline_) deadline_ = machine_micros;
+  // A timed pause of the runtime ends at this moment of the steady clock (Clock::SteadyMicros);
+  // it is kept until a wait has reached it.
+  void NoteDeadline(int64_t steady_micros) {
+    if (deadline_ < 0 || steady_micros < deadline_) deadline_ = steady_micros;
   }
   // How long, from now, the machine may wait for input: until the next change of a clock value
   // the program has read lately, the end of a pause, or the moment a device (the spooler, a
   // printer, the mouse's held-back release) needs the machine awake; never more than
   // kMaxWaitMicros, and 0 when one of them is already due.
   int64_t WaitLimit();
-  // The earliest moment, in the clock's own time (Clock::LocalMicros), at which a device needs
+  // The earliest moment, on the steady clock (Clock::SteadyMicros), at which a device needs
   // the machine awake although no input comes; -1 for none.
   int64_t DeviceWakeAt();
   // An idle loop of this many iterations of a PC of the time.

@@ -71,13 +71,13 @@ void Mouse::ApplyRelease(int button) {
 // came with its press therefore waits as long as a short click of a hand lasts, counted from
 // the first position call that saw the press.
 bool Mouse::PressStillShown(int button) {
-  return press_unseen_[button] || m_.clock().LocalMicros() - press_seen_at_[button] < kShortestClickMicros;
+  return press_unseen_[button] || m_.clock().SteadyMicros() - press_seen_at_[button] < kShortestClickMicros;
 }
 
 // Only a release still to come in its time: one already due waits for the program's next
 // position call, which no wait brings sooner.
 int64_t Mouse::WakeAt() const {
-  const int64_t now = m_.clock().LocalMicros();
+  const int64_t now = m_.clock().SteadyMicros();
   int64_t at = -1;
   for (const Pending& p : pending_) {
     if (p.press || press_unseen_[p.button]) continue;

@@ -38,7 +38,7 @@ class Mouse {
 
   void Interrupt33(Regs& r);
   // When a release held back for a short click's time is due, in the clock's own time
-  // (Clock::LocalMicros), so that a waiting machine wakes for it; -1 for none.
+  // (Clock::SteadyMicros), so that a waiting machine wakes for it; -1 for none.
   int64_t WakeAt() const;
   const std::vector<MouseCallRecord>& log() const { return log_; }
   void ClearLog() { log_.clear(); }

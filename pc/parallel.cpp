@@ -102,8 +102,7 @@ void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
   CheckCommand();
-  // A clock put back ends the job too: otherwise it would stay open until the clock is back
-  // where it was, an hour at the end of summer time.
+  // The time-out is counted on the steady clock, which a clock set back or forward leaves alone.
   if (child_ > 0 && buffer_.empty() && config_.timeout_seconds > 0 &&
       (now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond || now < last_taken_))
     CloseSink();
@@ -115,7 +114,7 @@ std::optional<int64_t> ParallelPort::NextDeadline() const {
 }
 
 int64_t ParallelPort::WakeAt() const {
-  int64_t at = buffer_.empty() ? -1 : clock_.LocalMicros() + kHeldRetryMicros;
+  int64_t at = buffer_.empty() ? -1 : clock_.SteadyMicros() + kHeldRetryMicros;
   // A print command's job ends on time although the program only waits for a key.
   if (auto end = NextDeadline(); end && (at < 0 || *end < at)) at = *end;
   return at;
@@ -137,7 +136,7 @@ uint8_t ParallelPort::Current() const {
 }
 
 bool ParallelPort::Revive() {
-  if (!sink_broken_ || !told_ || clock_.LocalMicros() - broken_at_ < kRetryMicros) return false;
+  if (!sink_broken_ || !told_ || clock_.SteadyMicros() - broken_at_ < kRetryMicros) return false;
   sink_broken_ = false;
   return true;
 }
@@ -192,7 +191,7 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
       return Told(uint8_t(Current() | kTimeout), !through);
     }
   }
-  last_taken_ = clock_.LocalMicros();
+  last_taken_ = clock_.SteadyMicros();
   if (!fault_note_.empty()) fault_note_.clear();
   // The status reports the byte taken; the fault shows on the next one.
   uint8_t taken = Current();
@@ -223,7 +222,7 @@ size_t ParallelPort::PrintRun(std::string_view bytes) {
     }
   }
   if (done > 0) {
-    last_taken_ = clock_.LocalMicros();
+    last_taken_ = clock_.SteadyMicros();
     if (!fault_note_.empty()) fault_note_.clear();
   }
   return done;
@@ -244,7 +243,7 @@ size_t ParallelPort::PrintThrough(std::string_view bytes) {
   buffer_.resize(left > n ? left - n : 0);
   const size_t taken = left >= n ? 0 : n - left;
   if (taken > 0) {
-    last_taken_ = clock_.LocalMicros();
+    last_taken_ = clock_.SteadyMicros();
     if (!fault_note_.empty()) fault_note_.clear();
   }
   return taken;
@@ -316,7 +315,7 @@ std::string ParallelPort::Describe() const {
 void ParallelPort::Fail(const std::string& reason) {
   sink_broken_ = true;
   told_ = true;  // nothing was lost: the bytes held wait for the next try
-  broken_at_ = clock_.LocalMicros();
+  broken_at_ = clock_.SteadyMicros();
   fault_note_ = Describe() + ": " + reason;
   CloseSink();
 }
@@ -326,7 +325,7 @@ void ParallelPort::JobFailed(const std::string& reason) {
   if (sink_broken_ && !told_) return;
   sink_broken_ = true;
   told_ = false;
-  broken_at_ = clock_.LocalMicros();
+  broken_at_ = clock_.SteadyMicros();
   fault_note_ = Describe() + ": " + reason;
   if (untold_.empty()) untold_ = fault_note_;
 }

@@ -93,7 +93,7 @@ class ParallelPort {
   // step, and a command's job ends at its time-out. -1 for none.
   int64_t WakeAt() const;
   static constexpr int64_t kHeldRetryMicros = 40000;
-  // The machine's time is `now`: held bytes are handed on, a command's job ends after the
+  // The steady clock reads `now`: held bytes are handed on, a command's job ends after the
   // time-out, and commands that ended are looked at.
   void Tick(int64_t now);
   // When Tick next has a job to end; nullopt when none is waiting for its time-out. A command
@@ -181,7 +181,7 @@ class ParallelPort {
   int fd_ = -1;
   pid_t child_ = -1;
   Job job_;                    // the live command's job, while child_ runs
-  int64_t last_taken_ = 0;     // the machine's time at the last byte the printer took
+  int64_t last_taken_ = 0;     // the steady clock at the last byte the printer took
   std::vector<Job> finishing_;  // commands that have their end of input and may still run
   bool end_waited_ = false;     // every command so far has had its end wait
   uint8_t data_latch_ = 0;

@@ -194,7 +194,7 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   t.Run([] { LPrint("one\x0c", false); });
   const pid_t first = lpt->command_pid();
   ASSERT_GT(first, 0);
-  EXPECT_EQ(printers.NextDeadline(), t.clock().LocalMicros() + 5 * kMicrosPerSecond);
+  EXPECT_EQ(printers.NextDeadline(), t.clock().SteadyMicros() + 5 * kMicrosPerSecond);
   idle(4.5);
   EXPECT_EQ(lpt->command_pid(), first);
   idle(1);
@@ -219,13 +219,17 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   EXPECT_EQ(during, -1);
   EXPECT_EQ(printed_before, "one\x0ctwo\x0c");
 
-  // The clock put back (the end of summer time, the host's clock set) ends the job at once
-  // rather than holding it open until the clock is where it was.
+  // The host's clock set back or forward (the end of summer time, a user) neither holds the
+  // job open until the clock is where it was nor ends it early: the time-out is five seconds.
   t.Run([] { LPrint("back\x0c", false); });
   const pid_t before = lpt->command_pid();
   ASSERT_GT(before, 0);
   t.clock().Set(t.clock().LocalMicros() - 3600 * kMicrosPerSecond);
-  idle(0.5);
+  idle(2);
+  t.clock().Set(t.clock().LocalMicros() + 7200 * kMicrosPerSecond);
+  idle(2.5);
+  EXPECT_EQ(lpt->command_pid(), before);
+  idle(1);
   EXPECT_EQ(lpt->command_pid(), -1);
   AwaitEnd(before);
 

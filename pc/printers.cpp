@@ -116,9 +116,9 @@ uint8_t Printers::BiosPrint(int unit, std::string_view bytes, size_t& taken) {
 // virtual clock the time-out passes in a few steps, each giving the sink a moment to read.
 uint8_t Printers::AwaitPrinter(ParallelPort& p, uint8_t byte) {
   Clock& clock = m_.clock();
-  const int64_t deadline = clock.LocalMicros() + kBusyTimeoutMicros;
+  const int64_t deadline = clock.SteadyMicros() + kBusyTimeoutMicros;
   for (;;) {
-    int64_t now = clock.LocalMicros();
+    int64_t now = clock.SteadyMicros();
     if (now >= deadline) {
       p.NoteTimedOut();
       return uint8_t(p.Status() | lpt_status::kTimeout);
@@ -162,7 +162,7 @@ size_t Printers::PrintThrough(int unit, std::string_view bytes) {
   return p ? p->PrintThrough(bytes) : 0;
 }
 
-void Printers::Flush() { Tick(m_.clock().LocalMicros()); }
+void Printers::Flush() { Tick(m_.clock().SteadyMicros()); }
 
 void Printers::Tick(int64_t now) {
   for (auto& [base, p] : adapters_) p->Tick(now);

@@ -42,12 +42,12 @@ class Printers {
   // then tells why it stopped.
   size_t PrintThrough(int unit, std::string_view bytes);
   // Every adapter hands its held bytes to its sink, as far as the sink takes them now, and
-  // goes on with the machine's time (Tick).
+  // goes on with the steady clock (Tick).
   void Flush();
-  // The earliest moment (clock time) at which an adapter needs the machine awake although the
+  // The earliest moment (steady clock) at which an adapter needs the machine awake although the
   // program only waits for input; -1 for none.
   int64_t WakeAt() const;
-  // The machine's time is `now`: held bytes go on, a command's job that has taken nothing for
+  // The steady clock reads `now`: held bytes go on, a command's job that has taken nothing for
   // its time-out ends, and commands that ended are looked at.
   void Tick(int64_t now);
   // The earliest time Tick has a job to end, for a machine that sleeps until then.

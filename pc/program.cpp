@@ -23,6 +23,7 @@
 #include "pc/printers.h"
 #include "pc/root.h"
 #include "pc/runtime.h"
+#include "pc/spooler.h"
 
 extern char** environ;
 
@@ -60,6 +61,7 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   // Here this program hands the machine to another: whatever runs now may be a program of the
   // suite that takes it over, printing on the same printers after what this one printed.
   m.printers().Drain();
+  m.spooler().SavePlace();
   MachineLock* lock = m.lock();
   const std::string lend = lock ? lock->Lend() : "";
   if (const auto& hook = m.dos().start_hook()) {

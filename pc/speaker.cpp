@@ -58,7 +58,7 @@ bool Speaker::PortOut(uint16_t port, uint8_t value) {
 void Speaker::StartTone() {
   on_ = true;
   sounding_ = divisor_;
-  started_ = m_.NowMicros();
+  started_ = m_.clock().SteadyMicros();
   RingBell();
 }
 
@@ -66,7 +66,7 @@ void Speaker::StopTone() {
   if (!on_) return;
   on_ = false;
   double freq = 1193182.0 / (sounding_ == 0 ? 65536.0 : double(sounding_));
-  double ticks = double(m_.NowMicros() - started_) / kMicrosPerSecond * kTicksPerSecond;
+  double ticks = double(m_.clock().SteadyMicros() - started_) / kMicrosPerSecond * kTicksPerSecond;
   if (log_.size() < 100000) log_.push_back({freq, ticks});
 }
 
@@ -78,24 +78,25 @@ void Speaker::Play(double frequency, double ticks) {
   // and a key held down or a run of keys typed faster than the tones would keep the keys
   // after them waiting for as long as the run took to sound out. Every key still comes, in
   // its order. Against the virtual clock keys come only while the program polls.
-  int64_t left = ticks > 0 ? int64_t(ticks / kTicksPerSecond * kMicrosPerSecond) : 0;
+  // The tone ends at its start plus its length on the steady clock, so that the oversleep of
+  // each look does not add up over the tone.
+  const int64_t length = ticks > 0 ? int64_t(ticks / kTicksPerSecond * kMicrosPerSecond) : 0;
+  const int64_t end = m_.clock().SteadyMicros() + length;
   const bool look_meanwhile = !m_.clock().IsVirtual();
-  while (left > 0 && m_.keyboard().Empty()) {
-    const int64_t step = look_meanwhile ? std::min(left, kKeyLookMicros) : left;
-    m_.Advance(step);
-    left -= step;
-  }
+  for (int64_t left = length; left > 0 && m_.keyboard().Empty();
+       left = end - m_.clock().SteadyMicros())
+    m_.Advance(look_meanwhile ? std::min(left, kKeyLookMicros) : left);
 }
 
 void Speaker::Bell() {
   if (!m_.config().sound_bell) return;
   if (m_.frontend()) m_.frontend()->Bell(m_);
-  last_bell_ = m_.NowMicros();
+  last_bell_ = m_.clock().SteadyMicros();
 }
 
 void Speaker::RingBell() {
   if (!m_.config().sound_bell) return;
-  int64_t now = m_.NowMicros();
+  int64_t now = m_.clock().SteadyMicros();
   if (now - last_bell_ < kBellSpacing) return;
   last_bell_ = now;
   if (m_.frontend()) m_.frontend()->Bell(m_);

@@ -71,9 +71,20 @@ Spooler::Spooler(Machine& m)
       cps_(std::clamp(m.config().spooler_cps, 0, 1000000)) {
   Load();
   WriteImage();
+  saved_at_ = m_.clock().SteadyMicros();
 }
 
-Spooler::~Spooler() = default;
+Spooler::~Spooler() {
+  try {
+    SavePlace();
+  } catch (...) {
+    // A program that ends keeps its place as far as the machine state takes it.
+  }
+}
+
+void Spooler::SavePlace() {
+  if (unsaved_) Save();
+}
 
 std::optional<std::filesystem::path> Spooler::Resolve(const std::string& dos_path) {
   // Through the drive map, as any file the programs name: nothing outside a drive, and only a
@@ -149,6 +160,8 @@ void Spooler::Reload() {
   credit_ = 0;
   last_micros_ = -1;
   retry_at_ = 0;
+  print_at_ = 0;
+  unsaved_ = false;
 }
 
 std::string Spooler::Record(const std::vector<Job>& queue, bool frozen, int64_t offset) const {
@@ -158,13 +171,18 @@ std::string Spooler::Record(const std::vector<Job>& queue, bool frozen, int64_t 
   return out.str();
 }
 
-void Spooler::Save() { m_.state().Write(kState, Record(queue_, frozen_, offset_)); }
+void Spooler::Save() {
+  m_.state().Write(kState, Record(queue_, frozen_, offset_));
+  unsaved_ = false;
+  saved_at_ = m_.clock().SteadyMicros();
+}
 
 uint16_t Spooler::Commit(std::vector<Job> queue, bool frozen, int64_t offset) {
   if (queue.empty()) offset = 0;
   std::string record = Record(queue, frozen, offset);
   if (record != Record(queue_, frozen_, offset_) && !m_.state().TryWrite(kState, record).empty())
     return doserr::kWriteFault;
+  if (record != Record(queue_, frozen_, offset_)) unsaved_ = false;
   queue_ = std::move(queue);
   frozen_ = frozen;
   offset_ = offset;
@@ -206,7 +224,7 @@ uint16_t Spooler::Remove(const std::string& pattern) {
 }
 
 void Spooler::Background() {
-  int64_t now = m_.clock().LocalMicros();
+  int64_t now = m_.clock().SteadyMicros();
   int64_t elapsed = last_micros_ < 0 || now < last_micros_ ? 0 : now - last_micros_;
   last_micros_ = now;
   if (!resident_ || frozen_ || queue_.empty()) {
@@ -218,12 +236,15 @@ void Spooler::Background() {
     // A printer that fell behind catches up, but never by more than a minute's printing.
     constexpr int64_t kMinute = 60 * kMicrosPerSecond;
     credit_ = std::min(credit_ + std::min(elapsed, kMinute) * cps_, kMinute * cps_);
-    if (now < retry_at_) return;
+    if (now < retry_at_ || now < print_at_) return;
     owed = std::min(credit_ / kMicrosPerSecond, kMaxBytesPerCall);
-  } else if (now < retry_at_) {
+  } else if (now < retry_at_ || now < print_at_) {
     return;
   }
   if (owed == 0) return;
+  // What a tick's worth of printing allows goes once a tick, in one look at the file, at the
+  // tick the program (and a machine waiting for it) wakes for anyway.
+  print_at_ = now + MicrosToNextTick(MicrosOfDay(m_.NowMicros()));
 
   Job& job = queue_.front();
   std::string chunk;
@@ -236,13 +257,12 @@ void Spooler::Background() {
   }
   if (fd >= 0) ::close(fd);
 
-  // The chunk goes to the sink in as few writes as it takes, and what a write took is on record
-  // before the next: a program killed meanwhile leaves next to nothing that the next one prints
-  // again.
+  // The chunk goes to the sink in as few writes as it takes.
   auto printed = [&](size_t n) {
     if (n == 0) return;
     offset_ += int64_t(n);
     errors_ = 0;
+    unsaved_ = true;
     if (cps_ > 0) credit_ -= int64_t(n) * kMicrosPerSecond;
   };
   size_t done = 0;
@@ -251,7 +271,6 @@ void Spooler::Background() {
     printed(run);
     done += run;
     if (done == chunk.size()) break;
-    if (run > 0) Save();
     // The sink did not take all of it: the next byte alone says why.
     const uint8_t status = m_.printers().PrintByte(0, uint8_t(chunk[done]));
     if (status & lpt_status::kFailed) {
@@ -263,27 +282,30 @@ void Spooler::Background() {
     if (!(status & lpt_status::kNotBusy)) {
       // A slow printer is no error: it is looked at again in a moment, the program going on.
       retry_at_ = now + kBusyRetryMicros;
-      return;
+      print_at_ = 0;
+      break;
     }
     printed(1);
     ++done;
   }
-  bool changed = done > 0;
-  if (int64_t(chunk.size()) < owed) {
+  if (done == chunk.size() && int64_t(chunk.size()) < owed) {
     // The end of the file (or a file that has gone, or is no plain file now): the next job.
     queue_.erase(queue_.begin());
     offset_ = 0;
-    changed = true;
     WriteImage();
+    Save();
+    return;
   }
-  if (changed) Save();
+  // The place goes on record once a second: rewriting the state for every few characters
+  // would cost more than printing them.
+  if (unsaved_ && now - saved_at_ >= kSaveEveryMicros) Save();
 }
 
 int64_t Spooler::WakeAt() const {
   if (!resident_ || frozen_ || queue_.empty()) return -1;
-  const int64_t now = m_.clock().LocalMicros();
+  const int64_t now = m_.clock().SteadyMicros();
   if (now < retry_at_) return retry_at_;
-  int64_t at = now + kPrintStepMicros;
+  int64_t at = std::max(now, print_at_);
   // A slow printer is owed its next byte later than that.
   if (cps_ > 0 && credit_ < kMicrosPerSecond)
     at = std::max(at, now + (kMicrosPerSecond - credit_ + cps_ - 1) / cps_);

@@ -20,11 +20,13 @@ class Spooler {
   void Interrupt2F(Regs& r);
   // Called as the machine's time goes on: prints queued files at a printer's pace.
   void Background();
-  // While a queue prints, the moment (clock time) at which Background has more to do, so that
+  // While a queue prints, the moment (steady clock) at which Background has more to do, so that
   // a waiting machine keeps the printer fed; -1 while nothing prints.
   int64_t WakeAt() const;
   // Reads the queue again from the machine state, as another program may have left it.
   void Reload();
+  // Puts the place printed to on record now, before another program has the machine.
+  void SavePlace();
 
   struct Job {
     std::string name;            // as submitted; the queue image shows it
@@ -40,8 +42,9 @@ class Spooler {
   static constexpr uint16_t kImageSegment = 0x9000;
   static constexpr size_t kEntrySize = 64;
   static constexpr int64_t kRetryMicros = 1000000;
-  // The shortest step between two calls of a printing queue when the machine waits.
-  static constexpr int64_t kPrintStepMicros = 40000;
+  // The place in the printing job is kept in the machine state this often at most, and when
+  // the job or the program ends: a program killed leaves at most this much to print again.
+  static constexpr int64_t kSaveEveryMicros = 1000000;
   // How soon a busy printer is offered the rest again.
   static constexpr int64_t kBusyRetryMicros = 2000;
   // The most one call prints, so that the program stays quick while the queue prints.
@@ -74,6 +77,9 @@ class Spooler {
   int64_t last_micros_ = -1;
   int64_t credit_ = 0;   // microseconds of printing owed, times the pace
   int64_t retry_at_ = 0;
+  int64_t print_at_ = 0;  // steady clock: the next tick, when what it allows is printed
+  int64_t saved_at_ = 0;  // steady clock: the last save
+  bool unsaved_ = false;  // printed further than the machine state says
 };
 
 // A DOS file pattern with the wildcards * and ? against a name, as the spooler matches names to

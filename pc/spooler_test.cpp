@@ -434,30 +434,53 @@ TEST(Spooler, ABusyPrinterIsWaitedOnNotCountedAsAnError) {
 // A program killed while the spooler prints at full speed: the next program goes on exactly where
 // the sink stopped. The child is killed by the kernel at the first byte past a file size limit,
 // in the middle of the spooler's work, as kill -9 would.
-TEST(Spooler, AProgramKilledWhilePrintingLeavesNothingToPrintTwice) {
+// A program killed while the queue prints: the next one goes on from the place last saved, so
+// what is printed twice is at most what a second of printing took (and the tick in hand).
+TEST(Spooler, AProgramKilledWhilePrintingPrintsAtMostASecondsWorthAgain) {
   std::string big;
   for (int i = 0; big.size() < 100000; ++i) big += "line " + std::to_string(i) + "\r\n";
-  Root root(Root::Files{{"a.txt", big}});
-  MachineConfig conf;
-  conf.spooler_cps = 0;
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  struct Case {
+    const char* how;
+    int cps;
+    bool file_limit;  // killed by the host at a write past a file size limit
+    size_t again;     // the most printed twice
+  };
+  const Case cases[] = {
+      {"killed after 3.5 s at 120 a second", 120, false, 120 + 7},
+      {"killed at a write, as fast as it goes", 0, true, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Root root(Root::Files{{"a.txt", big}});
+    MachineConfig conf;
+    conf.spooler_cps = c.cps;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TestMachine t(conf, root.dir.path());
+      Int2F(0x01, "C:\\A.TXT");
+      if (c.file_limit) {
+        rlimit limit{10000, 10000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+      }
+      RunFor(t, c.file_limit ? 5 : 3.5);
+      ::raise(SIGKILL);
+    }
+    int ws = 0;
+    ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(ws));
+    const size_t first = root.Printed().size();
+    ASSERT_GT(first, 0u);
     TestMachine t(conf, root.dir.path());
-    Int2F(0x01, "C:\\A.TXT");
-    rlimit limit{10000, 10000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_DFL);
-    RunFor(t, 5);
-    ::_exit(0);
+    RunFor(t, c.cps ? 1000 : 1);
+    const std::string printed = root.Printed();
+    ASSERT_GE(printed.size(), big.size());
+    const size_t again = printed.size() - big.size();
+    EXPECT_LE(again, c.again);
+    EXPECT_EQ(printed.substr(0, first), big.substr(0, first));
+    EXPECT_TRUE(printed.substr(first) == big.substr(first - again)) << again << " bytes again";
   }
-  int ws = 0;
-  ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGXFSZ);
-  ASSERT_EQ(root.Printed().size(), 10000u);
-  TestMachine t(conf, root.dir.path());
-  RunFor(t, 1);
-  EXPECT_TRUE(root.Printed() == big) << root.Printed().size() << " bytes printed of " << big.size();
 }
 
 // A fault that never ends counts up to what DX carries, and no further.

@@ -18,6 +18,7 @@
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "pc/terminal/cp437.h"
+#include "pc/terminal/pacing.h"
 #include "pc/terminal/signals.h"
 
 // Last: the library's macros (move, erase, refresh ...) must not reach the machine's headers.
@@ -497,11 +498,12 @@ void TerminalFrontEnd::Wait(Machine& m) {
   HandleNotes();
   int64_t now = NowMicros();
   // As long as nothing the program reads can change: a key, a click, a resize or a signal ends
-  // the wait sooner.
+  // the wait sooner. A wait with something already due is a busy program's.
   int64_t until = now + m.WaitLimit();
   if (Dirty(m)) {
-    if (now - last_render_ >= kFrameMicros) Render(m);
-    else until = std::min(until, last_render_ + kFrameMicros);
+    const int64_t due = FrameDue(last_render_, until > now);
+    if (now >= due) Render(m);
+    else until = std::min(until, due);
   }
   for (int64_t d : {decoder_.deadline(), feed_.deadline()})
     if (d >= 0) until = std::min(until, d);
@@ -519,13 +521,13 @@ void TerminalFrontEnd::Sleep(Machine& m, int64_t micros) {
   for (;;) {
     int64_t now = NowMicros();
     bool dirty = Dirty(m);
-    if (dirty && now - last_render_ >= kFrameMicros) {
+    if (dirty && now >= FrameDue(last_render_, false)) {
       Render(m);
       dirty = false;
     }
     if (now >= end) break;
     int64_t until = end;
-    if (dirty) until = std::min(until, last_render_ + kFrameMicros);
+    if (dirty) until = std::min(until, FrameDue(last_render_, false));
     for (int64_t d : {decoder_.deadline(), feed_.deadline()})
       if (d >= 0) until = std::min(until, d);
     ReadInput(until - now);
@@ -535,7 +537,7 @@ void TerminalFrontEnd::Sleep(Machine& m, int64_t micros) {
 
 void TerminalFrontEnd::Present(Machine& m) {
   if (!started_ || suspended_) return;
-  if (Dirty(m) && NowMicros() - last_render_ >= kFrameMicros) Render(m);
+  if (Dirty(m) && NowMicros() >= FrameDue(last_render_, false)) Render(m);
 }
 
 void TerminalFrontEnd::Bell(Machine&) {

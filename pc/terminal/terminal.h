@@ -61,7 +61,6 @@ TooSmallAnswer WhileTooSmall(const InputEvent& e, bool shown);
 
 class TerminalFrontEnd : public FrontEnd {
  public:
-  static constexpr int64_t kFrameMicros = 16667;  // at most about 60 pictures a second
   // How long the terminal is given, before it is handed back, to answer the question asked
   // when it was taken.
   static constexpr int64_t kAnswerWaitMicros = 200000;
