@@ -335,7 +335,8 @@ TEST(PrinterSinks, NothingPlantedAtTheLogIsWrittenThroughOrWaitedOn) {
                     dir.path());
       RunResult r = t.Run([] { LPrint("page\x0c", false); });
       const std::string line = t.machine().printers().Finish();
-      const bool named = line.ends_with(at_log ? "ended with exit status 3\n" : "ended with exit status 3: said\n");
+      const bool named =
+          line.ends_with(at_log ? "ended with exit status 3\n" : "ended with exit status 3: said\n");
       ::_exit(r.how == RunResult::How::Returned && named ? 0 : 1);
     }
     int status = -1;

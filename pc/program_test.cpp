@@ -266,7 +266,8 @@ TEST_F(ProgramTest, AKornShellStillRunsItsOwnStartUpFileWhenEnvIsNotSet) {
 // dash as the DOS shell, run as an interactive shell runs its start-up: its status after
 // "EXIT 7", 127 when the word is not known.
 int ExitStatusUnderDash(const fs::path& dir) {
-  const std::string command = "cd '" + dir.string() + "' && /bin/dash -i -c 'EXIT 7' </dev/null >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && /bin/dash -i -c 'EXIT 7' </dev/null >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

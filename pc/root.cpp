@@ -324,7 +324,10 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
     if (have_root && ParseDescriptor(text, fd, lender) && IsMachineLock(fd, lender, root, want) &&
         HoldsLock(fd, lender == 0 ? root : LendFile(root, lender))) {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      if (lender != 0 || ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
+      // The machine directory is looked at as at any start: should the look above have met
+      // its holder's end, a lend still held means a program that has the machine yet.
+      if (lender != 0 || ClearLends(root))
+        return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
       ::flock(fd, LOCK_UN);
       ::close(fd);
       throw MachineBusy(BusyMessage(root));
