@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -375,33 +376,47 @@ std::filesystem::path ParallelPort::LogPath() const {
 
 namespace {
 
+// The log is a file of the program's choosing, never one planted at its name: a link, a named
+// pipe, a folder or a device there is no log. The descriptor, or -1.
+int OpenLog(const std::filesystem::path& log, int flags) {
+  int fd = ::open(log.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 // A log grown past its bound keeps its last lines. Only while no command writes to it.
 void TrimLog(const std::filesystem::path& log) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(log, ec);
-  if (ec || int64_t(size) <= ParallelPort::kLogMaxBytes) return;
-  std::string tail(size_t(ParallelPort::kLogKeepBytes), '\0');
-  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenLog(log, O_RDONLY);
   if (fd < 0) return;
-  ssize_t n = ::pread(fd, tail.data(), tail.size(), off_t(size) - ParallelPort::kLogKeepBytes);
+  struct stat st {};
+  std::string tail;
+  if (::fstat(fd, &st) == 0 && int64_t(st.st_size) > ParallelPort::kLogMaxBytes) {
+    tail.resize(size_t(ParallelPort::kLogKeepBytes));
+    ssize_t n = ::pread(fd, tail.data(), tail.size(), off_t(st.st_size) - ParallelPort::kLogKeepBytes);
+    tail.resize(n > 0 ? size_t(n) : 0);
+  }
   ::close(fd);
-  if (n <= 0) return;
-  tail.resize(size_t(n));
+  if (tail.empty()) return;
   size_t cut = tail.find('\n');
   tail.erase(0, cut == std::string::npos ? 0 : cut + 1);
-  const std::filesystem::path aside = log.string() + ".new";
-  fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made beside the log under a name no one knows beforehand, then put in its place whole.
+  std::string aside = log.string() + ".XXXXXX";
+  fd = ::mkostemp(aside.data(), O_CLOEXEC);
   if (fd < 0) return;
-  const bool written = ::write(fd, tail.data(), tail.size()) == ssize_t(tail.size());
-  ::close(fd);
-  if (written) std::filesystem::rename(aside, log, ec);
-  else std::filesystem::remove(aside, ec);
+  ::fchmod(fd, st.st_mode & 0777);
+  bool written = ::write(fd, tail.data(), tail.size()) == ssize_t(tail.size());
+  written = ::close(fd) == 0 && written;
+  if (!written || ::rename(aside.c_str(), log.c_str()) != 0) ::unlink(aside.c_str());
 }
 
 // The last line with something on it that a command wrote to its log from `start` on.
 std::string LastLine(const std::filesystem::path& log, int64_t start) {
   if (log.empty()) return "";
-  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = OpenLog(log, O_RDONLY);
   if (fd < 0) return "";
   struct stat st {};
   std::string text;
@@ -443,10 +458,8 @@ bool ParallelPort::StartCommand() {
     std::filesystem::create_directories(log_path.parent_path(), ec);
     if (finishing_.empty()) TrimLog(log_path);
   }
-  // Never waiting: a log that is a named pipe nobody reads takes nothing, as /dev/null does.
-  int log = log_path.empty()
-                ? -1
-                : ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  // A log that cannot be opened as the program's own file takes nothing, as /dev/null does.
+  int log = log_path.empty() ? -1 : OpenLog(log_path, O_WRONLY | O_APPEND | O_CREAT);
   if (log >= 0) ::fcntl(log, F_SETFL, O_APPEND);  // the command writes as to any log
   if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct stat st {};

@@ -303,6 +303,66 @@ TEST(PrinterSinks, ACommandsLogIsCutToItsLastLinesBeforeTheNextJob) {
   EXPECT_TRUE(log.ends_with("\nnew job\n"));
 }
 
+// Whatever was planted at the log or at a copy beside it, nothing is written through it and
+// nothing waits on it: a log that is not a plain file of its own is no log, and the job prints.
+TEST(PrinterSinks, NothingPlantedAtTheLogIsWrittenThroughOrWaitedOn) {
+  enum class Planted { Link, Pipe, Folder };
+  const struct Case {
+    const char* at;
+    Planted what;
+  } cases[] = {
+      {"378.log", Planted::Link},     {"378.log", Planted::Pipe},     {"378.log", Planted::Folder},
+      {"378.log.new", Planted::Link}, {"378.log.new", Planted::Pipe}, {"378.log.new", Planted::Folder},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.at) + " " + std::to_string(int(c.what));
+    TempDir dir;
+    const auto printers = dir.path() / "printers";
+    const auto log = printers / "378.log", planted = printers / c.at, outside = dir.path() / "outside";
+    std::filesystem::create_directories(printers);
+    std::string outside_text;
+    while (int64_t(outside_text.size()) <= ParallelPort::kLogMaxBytes) outside_text += "not the log\n";
+    std::ofstream(outside, std::ios::binary) << outside_text;
+    const bool at_log = planted == log;
+    if (!at_log) std::ofstream(log, std::ios::binary) << outside_text;  // a log to be cut
+    switch (c.what) {
+      case Planted::Link: std::filesystem::create_symlink(outside, planted); break;
+      case Planted::Pipe: ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0) << what; break;
+      case Planted::Folder: std::filesystem::create_directory(planted); break;
+    }
+    const auto out = dir.path() / "out";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(60);  // a program held up fails the test instead of holding the tests up
+      TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > '" + out.string() + "'; echo said >&2; exit 3"})),
+                    dir.path());
+      RunResult r = t.Run([] { LPrint("page\x0c", false); });
+      const std::string line = t.machine().printers().Finish();
+      const bool named =
+          line.ends_with(at_log ? "ended with exit status 3\n" : "ended with exit status 3: said\n");
+      ::_exit(r.how == RunResult::How::Returned && named ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": " << status;
+    EXPECT_EQ(ReadFile(out), "page\x0c") << what;
+    EXPECT_TRUE(ReadFile(outside) == outside_text) << what << ": the file outside was written";
+    const auto kind = std::filesystem::symlink_status(planted).type();
+    EXPECT_EQ(kind, c.what == Planted::Link   ? std::filesystem::file_type::symlink
+                    : c.what == Planted::Pipe ? std::filesystem::file_type::fifo
+                                              : std::filesystem::file_type::directory)
+        << what << ": left as it was";
+    if (!at_log) {
+      const std::string cut = ReadFile(log);
+      EXPECT_LE(int64_t(cut.size()), ParallelPort::kLogKeepBytes + 5) << what;
+      EXPECT_TRUE(cut.starts_with("not the log\n") && cut.ends_with("not the log\nsaid\n")) << what;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(printers), {}), at_log ? 1 : 2)
+        << what << ": nothing is left beside the log";
+  }
+}
+
 // A job ended by the time-out whose command then fails: the printer is in fault until the
 // program hears so, and the next print after that starts the command again.
 TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {

@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "pc/root.h"
 #include "pc/runtime.h"
 #include "pc/spooler.h"
+#include "pc/state.h"
 
 extern char** environ;
 
@@ -56,8 +59,10 @@ void TakeMachineBack(Machine& m) {
   m.ReloadState();
 }
 
+// `tied`: what runs ends when this program dies, however it dies (the DOS shell: left running,
+// it would keep the terminal from the shell this program was started in).
 int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>& args,
-            const fs::path& cwd) {
+            const fs::path& cwd, bool tied = false) {
   // Here this program hands the machine to another: whatever runs now may be a program of the
   // suite that takes it over, printing on the same printers after what this one printed.
   m.printers().Drain();
@@ -100,8 +105,11 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
   int status = -1;
+  const pid_t self = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
+    // A hang-up, as when the terminal goes: a shell passes it on to its jobs and ends.
+    if (tied && (::prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || ::getppid() != self)) ::_exit(129);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     signal(SIGPIPE, SIG_DFL);
@@ -160,6 +168,49 @@ std::optional<fs::path> FindProgram(Dos& dos, const std::string& name) {
   return std::nullopt;
 }
 
+constexpr const char* kShellFolderPrefix = "kvy-shell-";
+// Every file a shell folder of ours may hold.
+constexpr const char* kShellFiles[] = {".bashrc", ".zshenv", ".zshrc", "env.sh"};
+
+// A folder path that sh's expansion of ENV leaves as it is (only letters, digits and "/._-"),
+// with room for our files below it.
+bool PlainFolder(const fs::path& dir) {
+  const std::string& p = dir.native();
+  if (p.empty() || p[0] != '/' || p.size() + 64 >= PATH_MAX) return false;
+  for (unsigned char c : p)
+    if (!std::isalnum(c) && c != '/' && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
+// Our own files and the folder `name` in `base`: nothing else in it and nothing through a link.
+void RemoveShellFolder(const fs::path& base, const std::string& name) {
+  int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  int own = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (own >= 0 && ::fstat(own, &st) == 0 && st.st_uid == ::geteuid()) {
+    for (const char* file : kShellFiles) ::unlinkat(own, file, 0);
+    ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+  }
+  if (own >= 0) ::close(own);
+  ::close(dir);
+}
+
+// The shell folders that programs which have ended left in `base` (killed while their DOS
+// shell ran): their names carry the program's number.
+void SweepShellFolders(const fs::path& base) {
+  std::error_code ec;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string prefix = kShellFolderPrefix;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || name.size() != dash + 7) continue;
+    const auto pid = StateNumber(name.substr(prefix.size(), dash - prefix.size()), 1, 999999999);
+    if (pid && ::kill(pid_t(*pid), 0) != 0 && errno == ESRCH) RemoveShellFolder(base, name);
+  }
+}
+
 // The programs say "Type EXIT to reenter": the host shell of the DOS shell is started so that
 // EXIT in any case ends it as exit does, the way DOS's command interpreter takes it. The user's
 // own start-up files run as they always do and are left as they are: the words come from a
@@ -167,7 +218,8 @@ std::optional<fs::path> FindProgram(Dos& dos, const std::string& name) {
 // for as long as the shell runs. A shell of another kind starts as it is.
 class HostShell {
  public:
-  explicit HostShell(fs::path shell) : program_(std::move(shell)) {
+  // `state`: the machine's state folder, a private place for our files when TMPDIR is not one.
+  HostShell(fs::path shell, fs::path state) : program_(std::move(shell)), state_(std::move(state)) {
     const std::string name = program_.filename().string();
     if (name == "bash") {
       if (Write(".bashrc", "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n" + ExitFunctions()))
@@ -190,13 +242,18 @@ class HostShell {
         Set("ZDOTDIR", dir_.c_str());
       }
     } else if (ReadsEnv(name)) {
-      // An interactive POSIX shell runs the file ENV names; a Korn shell runs a file of its own
-      // when ENV is not set, and so it still does.
+      // An interactive POSIX shell runs the file ENV names, ENV's value expanded as a here
+      // document's text is (parameters, commands, arithmetic); a Korn shell runs a file of its
+      // own when ENV is not set, and so it still does.
       const std::string env =
           "if [ \"${KVY_SHELL_ENV+set}\" = set ]; then ENV=$KVY_SHELL_ENV; else unset ENV; fi\n"
           "unset KVY_SHELL_ENV\n"
-          "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; " +
-          DefaultStartUp(name) + "fi\n" + ExitFunctions();
+          "if [ -n \"${ENV-}\" ]; then eval \"IFS= read -r KVY_SHELL_ENV <<KVY_SHELL_ENV_END\n"
+          "$ENV\n"
+          "KVY_SHELL_ENV_END\n"
+          "\"; fi\n"
+          "if [ -n \"${KVY_SHELL_ENV-}\" ] && [ -r \"$KVY_SHELL_ENV\" ]; then . \"$KVY_SHELL_ENV\"; " +
+          DefaultStartUp(name) + "fi\n" + "unset KVY_SHELL_ENV\n" + ExitFunctions();
       if (Write("env.sh", env)) {
         Set("KVY_SHELL_ENV", std::getenv("ENV"));
         Set("ENV", (dir_ / "env.sh").c_str());
@@ -208,10 +265,7 @@ class HostShell {
       if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
       else ::unsetenv(it->first.c_str());
     }
-    if (!dir_.empty()) {
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-    }
+    if (!dir_.empty()) RemoveShellFolder(dir_.parent_path(), dir_.filename().string());
   }
   HostShell(const HostShell&) = delete;
   HostShell& operator=(const HostShell&) = delete;
@@ -253,14 +307,29 @@ class HostShell {
     return out + "'";
   }
 
-  // The directory is the user's alone, made afresh under a name no one can know beforehand.
+  // The directory is the user's alone, made afresh under a name no one can know beforehand
+  // that carries this program's number, so that a later start can sweep it should this
+  // program be killed. In TMPDIR, or the machine's state folder when TMPDIR is missing, cannot
+  // be written or is not a path ENV keeps as it is, or /tmp.
   bool MakeDirectory() {
     if (!dir_.empty()) return true;
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kvy-shell-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return false;
-    dir_ = pattern;
-    return true;
+    std::vector<fs::path> places{fs::path(tmp && *tmp == '/' ? tmp : "/tmp")};
+    std::error_code ec;
+    if (!state_.empty()) places.push_back(state_);
+    places.push_back("/tmp");
+    for (const fs::path& base : places) {
+      if (!PlainFolder(base)) continue;
+      if (base == state_) fs::create_directories(base, ec);
+      SweepShellFolders(base);
+      std::string pattern =
+          (base / kShellFolderPrefix).string() + std::to_string(::getpid()) + "-XXXXXX";
+      if (::mkdtemp(pattern.data())) {
+        dir_ = pattern;
+        return true;
+      }
+    }
+    return false;
   }
 
   bool Write(const std::string& name, const std::string& text) {
@@ -282,6 +351,7 @@ class HostShell {
   }
 
   fs::path program_;
+  fs::path state_;
   fs::path dir_;
   std::vector<std::string> args_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -362,8 +432,8 @@ void Shell(const std::string& command_line) {
     const char* sh = std::getenv("SHELL");
     fs::path shell = sh && *sh ? fs::path(sh) : fs::path();
     if (!IsExecutableFile(shell)) shell = "/bin/sh";
-    const HostShell host_shell(shell);
-    RunHost(m, host_shell.program(), host_shell.args(), CurrentHostDir(dos));
+    const HostShell host_shell(shell, m.root().empty() ? fs::path() : fs::absolute(m.root()) / "state");
+    RunHost(m, host_shell.program(), host_shell.args(), CurrentHostDir(dos), true);
     return;
   }
   std::optional<fs::path> host;

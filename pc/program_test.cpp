@@ -1,8 +1,14 @@
 #include "pc/program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -190,7 +196,7 @@ TEST_F(ProgramTest, TheUsersShellTakesExitInAnyCase) {
     bool rcfile;         // bash: named on the command line; a POSIX shell: by ENV
     const char* runs;    // what runs the user's own file first
   } cases[] = {
-      {"/bin/sh", false, ". \"$ENV\""},
+      {"/bin/sh", false, ". \"$KVY_SHELL_ENV\""},
       {"/bin/bash", true, ". ~/.bashrc"},
   };
   for (const Case& c : cases) {
@@ -255,6 +261,128 @@ TEST_F(ProgramTest, AKornShellStillRunsItsOwnStartUpFileWhenEnvIsNotSet) {
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(testing::ReadFile(tmp_.path() / "ran"), c.ran) << c.name;
   }
+}
+
+// dash as the DOS shell, run as an interactive shell runs its start-up: its status after
+// "EXIT 7", 127 when the word is not known.
+int ExitStatusUnderDash(const fs::path& dir) {
+  const std::string command =
+      "cd '" + dir.string() + "' && /bin/dash -i -c 'EXIT 7' </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// EXIT works whatever TMPDIR is: one that cannot hold our start-up file, or whose name sh would
+// expand, gives way to the machine's state folder, and nothing in its name runs.
+TEST_F(ProgramTest, TheShellsStartUpFileIsFoundWhateverTmpdirIs) {
+  if (::access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
+  ScopedVariable shell("SHELL", "/bin/dash");
+  ScopedVariable env("ENV", nullptr);
+  const fs::path read_only = tmp_.path() / "read-only", expanded = tmp_.path() / "$(touch kvy-ran)";
+  fs::create_directories(read_only);
+  fs::create_directories(expanded);
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string too_long;
+  while (too_long.size() <= PATH_MAX) too_long += "/" + std::string(200, 'a');
+  const struct {
+    const char* what;
+    std::string tmpdir;
+  } cases[] = {
+      {"missing", (tmp_.path() / "missing").string()},
+      {"read-only", read_only.string()},
+      {"too long", too_long},
+      {"expanded", expanded.string()},
+  };
+  for (const auto& c : cases) {
+    if (c.tmpdir == read_only.string() && ::geteuid() == 0) continue;  // nothing is read-only to root
+    ScopedVariable tmpdir("TMPDIR", c.tmpdir.c_str());
+    int status = -1;
+    fs::path place;
+    t_->machine().dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+      if (const char* e = std::getenv("ENV")) place = fs::path(e).parent_path().parent_path();
+      status = ExitStatusUnderDash(tmp_.path());
+      return 0;
+    });
+    EXPECT_EQ(t_->Run([] { Shell(""); }).how, RunResult::How::Returned) << c.what;
+    EXPECT_EQ(status, 7) << c.what;
+    EXPECT_EQ(place, root_ / "state") << c.what;
+    EXPECT_FALSE(fs::exists(tmp_.path() / "kvy-ran")) << c.what << ": TMPDIR's name ran";
+  }
+  fs::permissions(read_only, fs::perms::owner_all);
+
+  // The user's own ENV is expanded as sh expands it, and runs before EXIT is defined.
+  ScopedVariable home("HOME", tmp_.path().c_str());
+  ScopedVariable users("ENV", "$HOME/.shrc");
+  std::ofstream(tmp_.path() / ".shrc") << "echo ran > \"$HOME/shrc-ran\"\n";
+  int status = -1;
+  t_->machine().dos().set_start_hook([&](const fs::path&, const std::vector<std::string>&) {
+    status = ExitStatusUnderDash(tmp_.path());
+    return 0;
+  });
+  EXPECT_EQ(t_->Run([] { Shell(""); }).how, RunResult::How::Returned);
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(testing::ReadFile(tmp_.path() / "shrc-ran"), "ran\n");
+  EXPECT_STREQ(std::getenv("ENV"), "$HOME/.shrc");
+}
+
+// The DOS shell ends when its program is killed. The folder of its start-up file, left behind
+// then, goes at a later start: our own files in our own folders of programs that have ended,
+// nothing else there and nothing a link leads to.
+TEST_F(ProgramTest, TheShellEndsWithItsProgramAndWhatItLeftIsSweptLater) {
+  const fs::path bin = tmp_.path() / "bin", base = tmp_.path() / "tmp", outside = tmp_.path() / "outside";
+  for (const fs::path& dir : {bin, base, outside}) fs::create_directories(dir);
+  // A shell that says where its start-up file is and waits on its input.
+  std::ofstream(bin / "sh") << "#!/bin/sh\necho \"$ENV\"\nread line\n";
+  fs::permissions(bin / "sh", fs::perms::owner_all);
+  ScopedVariable shell("SHELL", (bin / "sh").c_str());
+  ScopedVariable tmpdir("TMPDIR", base.c_str());
+  int input[2], said[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::dup2(input[0], 0);
+    ::dup2(said[1], 1);
+    t_->machine().dos().set_start_hook(nullptr);
+    t_->Run([] { Shell(""); });
+    ::_exit(0);
+  }
+  ::close(input[0]);
+  ::close(said[1]);
+  std::string env;
+  char c = 0;
+  while (::read(said[0], &c, 1) == 1 && c != '\n') env += c;
+  const fs::path left = fs::path(env).parent_path();
+  ASSERT_EQ(left.parent_path(), base) << env;
+  ::kill(program, SIGKILL);
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  // The shell's end closes the last writer of `said`; the bound only keeps a failure short.
+  pollfd p{said[0], POLLIN, 0};
+  EXPECT_TRUE(::poll(&p, 1, 10000) == 1 && ::read(said[0], &c, 1) == 0) << "the shell outlived its program";
+  ::close(input[1]);  // a shell that outlived it ends now
+  ::close(said[0]);
+  ASSERT_TRUE(fs::exists(left / "env.sh"));
+
+  // Beside it: one of a program still running, one with a file of someone else's, and a link.
+  const std::string ended = "kvy-shell-" + std::to_string(program) + "-";
+  const fs::path running = base / ("kvy-shell-" + std::to_string(::getpid()) + "-aaaaaa");
+  const fs::path shared = base / (ended + "bbbbbb"), link = base / (ended + "cccccc");
+  for (const fs::path& dir : {running, shared}) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "env.sh") << "ours\n";
+  }
+  std::ofstream(shared / "notes") << "not ours\n";
+  std::ofstream(outside / ".bashrc") << "not ours\n";
+  fs::create_directory_symlink(outside, link);
+  t_->Run([] { Shell(""); });
+  EXPECT_FALSE(fs::exists(left)) << "the killed program's folder is still there";
+  EXPECT_TRUE(fs::exists(running / "env.sh"));
+  EXPECT_FALSE(fs::exists(shared / "env.sh"));
+  EXPECT_EQ(testing::ReadFile(shared / "notes"), "not ours\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(testing::ReadFile(outside / ".bashrc"), "not ours\n");
 }
 
 TEST_F(ProgramTest, RealStartRunsTheProgramAndComesBack) {

@@ -244,6 +244,12 @@ fs::path LendFile(const fs::path& root, int64_t pid) {
   return root / (".lend." + std::to_string(pid));
 }
 
+// The file whose lock the lender holds, through the one open its children inherit, while it
+// lends: what shows that a descriptor came down from the lender.
+fs::path LendKeyFile(const fs::path& root, int64_t pid) {
+  return root / (".lendkey." + std::to_string(pid));
+}
+
 // "descriptor" or "descriptor:process", as the hand-over and lend variables hold them.
 bool ParseDescriptor(const std::string& text, int& fd, int64_t& pid) {
   const size_t colon = text.find(':');
@@ -267,6 +273,22 @@ bool LockNow(int fd) {
   return true;
 }
 
+// The descriptor's own open of `path` holds the file's lock: a fresh open of the file cannot
+// be locked, and the descriptor can. A lock belongs to an open, shared by every descriptor
+// inherited or duplicated from it, so an open made anywhere else never passes. (Should the
+// holder let go between the two looks, the descriptor gets the lock as any open would.)
+bool HoldsLock(int fd, const fs::path& path) {
+  struct stat got {}, named {};
+  if (::fstat(fd, &got) != 0) return false;
+  const int fresh = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK |
+                                             (S_ISDIR(got.st_mode) ? O_DIRECTORY : O_NOFOLLOW));
+  if (fresh < 0) return false;
+  const bool held = ::fstat(fresh, &named) == 0 && SameFile(got, named) && !LockNow(fresh) &&
+                    errno == EWOULDBLOCK && LockNow(fd);
+  ::close(fresh);
+  return held;
+}
+
 // The descriptor is this machine's lock: the machine directory itself, or the lend file of
 // the program that started the one the lock came from.
 bool IsMachineLock(int fd, int64_t lender, const fs::path& root, const struct stat& root_st) {
@@ -287,16 +309,37 @@ int64_t LenderOfLend(const fs::path& root, int64_t pid) {
   return n > 0 ? StateNumber(std::string_view(text, size_t(n)), 1, 999999999).value_or(0) : 0;
 }
 
+// A lend of this machine is held by a program outside a chain of lends: `ours`, the lend of
+// `from` and each lend those were made on in turn (each names the one before it).
+bool LendHeldOutside(const fs::path& root, std::set<std::string> ours, int64_t from) {
+  for (int64_t p = from, steps = 0; p != 0 && steps < 64; p = LenderOfLend(root, p), ++steps)
+    ours.insert(LendFile(root, p).filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".lend.", 0) != 0 || ours.count(name)) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    const bool held = !LockNow(fd) && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held) return true;
+  }
+  return false;
+}
+
 // With the machine directory held: false when a program still runs on a lend, one it took
 // over from a program that was stopped meanwhile. Otherwise the lends, all left by programs
 // that were stopped, go, each held while it goes so that no program that found it late can
-// take it over after.
+// take it over after, and their keys with them.
 bool ClearLends(const fs::path& root) {
   std::vector<std::pair<int, fs::path>> held;
+  std::vector<fs::path> keys;
   bool free = true;
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().rfind(".lend.", 0) != 0) continue;
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".lendkey.", 0) == 0) keys.push_back(it->path());
+    if (name.rfind(".lend.", 0) != 0) continue;
     int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     if (!LockNow(fd)) {
@@ -312,6 +355,8 @@ bool ClearLends(const fs::path& root) {
     if (free) ::unlink(path.c_str());
     ::close(fd);
   }
+  if (free)
+    for (const auto& key : keys) ::unlink(key.c_str());
   return free;
 }
 
@@ -326,41 +371,53 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
     ::unsetenv(kLendVariable);
   }
   // A replacing start hands its lock on in a descriptor that survives the exec. It is taken
-  // only when it is this machine's, so a stray variable changes nothing.
+  // only when it is this machine's and already holds the lock, so a stray variable changes
+  // nothing, and an open of the machine or of a lend that no one holds through it (the
+  // descriptor a lend is passed on in, for one) never becomes a lock.
   if (const char* v = std::getenv(kHandOverVariable)) {
     std::string text = v;
     ::unsetenv(kHandOverVariable);
     int fd = -1;
     int64_t lender = 0;
     if (have_root && ParseDescriptor(text, fd, lender) && IsMachineLock(fd, lender, root, want) &&
-        LockNow(fd)) {
+        HoldsLock(fd, lender == 0 ? root : LendFile(root, lender))) {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
+      // The machine directory is looked at as at any start: should the look above have met
+      // its holder's end, a lend still held means a program that has the machine yet.
+      if (lender != 0 || ClearLends(root))
+        return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
+      ::flock(fd, LOCK_UN);
+      ::close(fd);
+      throw MachineBusy(BusyMessage(root));
     }
   }
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
   if (LockNow(fd)) {
     if (ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    // A program runs on a lend of one that was stopped: the program that started this one
+    // may be that one, lending on.
     ::close(fd);
-    throw MachineBusy(BusyMessage(root));
+  } else {
+    const int err = errno;
+    ::close(fd);
+    if (err != EWOULDBLOCK) throw MachineBusy("cannot lock " + root.string() + ": " + std::strerror(err));
   }
-  const int err = errno;
-  ::close(fd);
-  if (err != EWOULDBLOCK) throw MachineBusy("cannot lock " + root.string() + ": " + std::strerror(err));
 
   // The program that has the machine may have lent it to the one it started on its terminal.
-  // Only a process that inherited the lend's own descriptor comes from there: a variable
-  // copied anywhere else names no open file of the lend.
+  // The variable names a descriptor through which the lend's key is held: only a process
+  // that inherited it from the lender (its children, and theirs) has one.
   int proof = -1;
   int64_t lender = 0;
   if (have_root && ParseDescriptor(lend, proof, lender) && lender != 0 &&
-      IsMachineLock(proof, lender, root, want)) {
+      HoldsLock(proof, LendKeyFile(root, lender))) {
     int own = ::open(LendFile(root, lender).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     // One program at a time takes a lend over: its own open of the file holds it. The file
-    // is looked at again once held: a lend that went meanwhile is taken by no one.
+    // is looked at again once held: a lend that went meanwhile is taken by no one. A lend
+    // held beyond the chain this one belongs to is a program that runs on the machine still
+    // (one started further on from a program in the middle that was stopped).
     if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own) &&
-        IsMachineLock(own, lender, root, want)) {
+        IsMachineLock(own, lender, root, want) && !LendHeldOutside(root, {}, lender)) {
       ::fcntl(proof, F_SETFD, FD_CLOEXEC);  // what this program starts gets a lend of its own
       return std::unique_ptr<MachineLock>(new MachineLock(root, own, long(lender)));
     }
@@ -380,13 +437,23 @@ void MachineLock::CloseLend() {
   lend_path_.clear();
   if (lend_fd_ >= 0) ::close(lend_fd_);
   lend_fd_ = -1;
+  CloseKey();
+}
+
+void MachineLock::CloseKey() {
+  if (key_fd_ < 0) return;
+  ::unlink(LendKeyFile(root_, ::getpid()).c_str());
+  ::close(key_fd_);
+  key_fd_ = -1;
 }
 
 std::string MachineLock::Lend() {
   CloseLend();
   const int64_t self = ::getpid();
-  fs::path file = LendFile(root_, self);
-  ::unlink(file.c_str());  // left by an earlier process of this number that was stopped
+  const fs::path file = LendFile(root_, self), key = LendKeyFile(root_, self);
+  // Left by an earlier process of this number that was stopped.
+  ::unlink(file.c_str());
+  ::unlink(key.c_str());
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return "";
   // The lend names the one this program runs on, so that the chain of lends can be followed
@@ -398,11 +465,18 @@ std::string MachineLock::Lend() {
   }
   lend_fd_ = fd;
   lend_path_ = file;
-  return std::to_string(fd) + ":" + std::to_string(self);
+  // The lend file itself goes to no child: this program's open of it is its own, so that
+  // when it takes the lend back, no child can hold it through a descriptor the two share.
+  key_fd_ = ::open(key.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (key_fd_ < 0 || !LockNow(key_fd_)) {
+    CloseLend();
+    return "";
+  }
+  return std::to_string(key_fd_) + ":" + std::to_string(self);
 }
 
 void MachineLock::PassLendOn() const {
-  if (lend_fd_ >= 0) ::fcntl(lend_fd_, F_SETFD, 0);
+  if (key_fd_ >= 0) ::fcntl(key_fd_, F_SETFD, 0);
 }
 
 bool MachineLock::EndLend() {
@@ -410,28 +484,11 @@ bool MachineLock::EndLend() {
   // Held before it goes and kept open until the next lend, so that a program which found the
   // lend just before it went cannot take it over now.
   if (!LockNow(lend_fd_)) return false;
-  if (LendHeldBelow()) return false;
+  if (LendHeldOutside(root_, {lend_path_.filename().string()}, lender_)) return false;
   if (!lend_path_.empty()) ::unlink(lend_path_.c_str());
   lend_path_.clear();
+  CloseKey();
   return true;
-}
-
-bool MachineLock::LendHeldBelow() const {
-  // The lends this program and those it runs on hold; each names the one before it.
-  std::set<std::string> ours{lend_path_.filename().string()};
-  for (int64_t p = lender_, steps = 0; p != 0 && steps < 64; p = LenderOfLend(root_, p), ++steps)
-    ours.insert(LendFile(root_, p).filename().string());
-  std::error_code ec;
-  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(".lend.", 0) != 0 || ours.count(name)) continue;
-    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    const bool held = !LockNow(fd) && errno == EWOULDBLOCK;
-    ::close(fd);
-    if (held) return true;
-  }
-  return false;
 }
 
 void MachineLock::HandOver() {

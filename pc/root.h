@@ -72,12 +72,12 @@ class MachineLock {
   MachineLock(std::filesystem::path root, int fd, long lender)
       : root_(std::move(root)), fd_(fd), lender_(lender) {}
   void CloseLend();
-  // A lend of this machine is held by a program that is neither this one nor one it was lent by.
-  bool LendHeldBelow() const;
+  void CloseKey();
   std::filesystem::path root_;
   int fd_ = -1;        // the machine directory, or the lend file of the program it came from
   long lender_ = 0;    // that program's process number; 0 when this one holds the machine
   int lend_fd_ = -1;   // this program's own lend, while it runs another on the terminal
+  int key_fd_ = -1;    // the open of the lend's key its children inherit, holding the key
   std::filesystem::path lend_path_;  // empty once nothing can find the lend any more
 };
 

@@ -190,6 +190,57 @@ TEST(MachineLock, LentOnlyToOneProgramStartedOnTheHoldersTerminal) {
   ::close(other);
 }
 
+// A descriptor is taken over only when the lock is held through it: neither the descriptor a
+// lend is passed on in, nor an open of the machine or of a lend made anywhere else, becomes a
+// lock, and the program that lent the machine does not take it back while one runs on it.
+TEST(MachineLock, ADescriptorIsTakenOverOnlyWhenItHoldsTheLock) {
+  testing::TempDir d;
+  auto holder = MachineLock::Take(d.path());
+  const std::string lend = holder->Lend();
+  ASSERT_FALSE(lend.empty());
+  const std::string pid = lend.substr(lend.find(':'));
+  auto take = [&](const std::string& handed, const std::string& lent) {
+    if (!handed.empty()) ::setenv(MachineLock::kHandOverVariable, handed.c_str(), 1);
+    if (!lent.empty()) ::setenv(MachineLock::kLendVariable, lent.c_str(), 1);
+    try {
+      return MachineLock::Take(d.path());
+    } catch (const MachineBusy&) {
+      return std::unique_ptr<MachineLock>();
+    }
+  };
+  EXPECT_EQ(take(lend, ""), nullptr) << "the lend's descriptor handed over as a lock";
+  // Opens made outside the holder's terminal, of the lend, of its key and of the machine.
+  const int lend_file = ::open((d.path() / (".lend" + std::string(pid).replace(0, 1, "."))).c_str(),
+                               O_RDONLY | O_CLOEXEC);
+  const int key_file = ::open((d.path() / (".lendkey" + std::string(pid).replace(0, 1, "."))).c_str(),
+                              O_RDONLY | O_CLOEXEC);
+  const int machine = ::open(d.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lend_file, 0);
+  ASSERT_GE(key_file, 0);
+  ASSERT_GE(machine, 0);
+  for (int forged : {lend_file, key_file}) {
+    EXPECT_EQ(take("", std::to_string(forged) + pid), nullptr) << "a lend forged with " << forged;
+    EXPECT_EQ(take(std::to_string(forged) + pid, ""), nullptr) << "handed over: " << forged;
+  }
+  EXPECT_EQ(take(std::to_string(machine), ""), nullptr) << "an open of the machine nobody holds";
+
+  // As the shell passes both on: the program takes the lend, and the holder waits for it.
+  auto inner = take(lend, lend);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->borrowed());
+  EXPECT_FALSE(holder->EndLend());
+  inner.reset();
+  EXPECT_TRUE(holder->EndLend());
+  holder.reset();
+
+  // A free machine taken with an open of it that holds nothing: that open does not keep it.
+  ASSERT_NE(take(std::to_string(machine), ""), nullptr);
+  EXPECT_NE(take("", ""), nullptr) << "the machine stayed held after its program went";
+  for (int fd : {lend_file, key_file, machine}) ::close(fd);
+  EXPECT_EQ(std::getenv(MachineLock::kHandOverVariable), nullptr);
+  EXPECT_EQ(std::getenv(MachineLock::kLendVariable), nullptr);
+}
+
 // A child of a program that lends the machine, left as an exec would leave it: the descriptors
 // of the program that started it are gone, the lend's own stays.
 void CloseAsAnExecWould() {
@@ -223,9 +274,12 @@ struct Borrower {
     }
     ::_exit(::write(done[1], &c, 1) == 1 ? 0 : 2);  // the lock has gone with `borrowed`
   }
+  // In the test, once every process that passes the pipes on has them.
   bool Started() {
     ::close(hold[0]);
-    hold[0] = -1;
+    ::close(ready[1]);
+    ::close(done[1]);
+    hold[0] = ready[1] = done[1] = -1;
     char c = 0;
     return ::read(ready[0], &c, 1) == 1;
   }
@@ -268,7 +322,8 @@ TEST(MachineLock, ALendTakenOverOutlivesTheLender) {
 TEST(MachineLock, ALendIsNotEndedWhileAProgramFurtherOnHasTheMachine) {
   testing::TempDir d;
   auto holder = MachineLock::Take(d.path());
-  ::setenv(MachineLock::kLendVariable, holder->Lend().c_str(), 1);
+  const std::string lend = holder->Lend();
+  ::setenv(MachineLock::kLendVariable, lend.c_str(), 1);
   holder->PassLendOn();
   Borrower last;
   const pid_t middle = ::fork();
@@ -290,9 +345,67 @@ TEST(MachineLock, ALendIsNotEndedWhileAProgramFurtherOnHasTheMachine) {
   ::kill(middle, SIGKILL);
   int status = 0;
   ::waitpid(middle, &status, 0);
+  // Nor does a second program started in the first one's shell get the lend the middle had.
+  ::setenv(MachineLock::kLendVariable, lend.c_str(), 1);
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
   EXPECT_FALSE(holder->EndLend());
   ASSERT_TRUE(last.Release());
   EXPECT_TRUE(holder->EndLend());
+}
+
+// The first program of a chain killed (A, its DOS shell, B in it): B still has the machine, and
+// B's own lend serves the program started in B's shell; one started elsewhere is refused.
+TEST(MachineLock, AProgramFurtherOnLendsOnAfterTheFirstIsKilled) {
+  testing::TempDir d;
+  Borrower last;
+  int middle_ready[2], go[2], middle_done[2];
+  ASSERT_EQ(::pipe2(middle_ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(middle_done, O_CLOEXEC), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    auto lock = MachineLock::Take(d.path());
+    ::setenv(MachineLock::kLendVariable, lock->Lend().c_str(), 1);
+    lock->PassLendOn();
+    if (::fork() == 0) {
+      // B, with the ends of the pipes it uses kept across the exec it stands for.
+      for (int fd : {middle_ready[1], go[0], middle_done[1]}) ::fcntl(fd, F_SETFD, 0);
+      CloseAsAnExecWould();
+      char c = 'x';
+      try {
+        auto borrowed = MachineLock::Take(d.path());
+        ::setenv(MachineLock::kLendVariable, borrowed->Lend().c_str(), 1);
+        borrowed->PassLendOn();
+        if (::write(middle_ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+        ::close(last.hold[1]);  // the test's alone, so that it can let the last one go
+        const pid_t inner = ::fork();
+        if (inner == 0) last.Run(d.path());
+        ::close(last.ready[1]);  // the last one's alone, so that the test hears it fail
+        ::close(last.done[1]);
+        int status = 0;
+        ::waitpid(inner, &status, 0);
+      } catch (const MachineBusy&) {
+      }
+      ::_exit(0);  // middle_done's end goes with it
+    }
+    ::pause();
+    ::_exit(0);
+  }
+  for (int fd : {middle_ready[1], go[0], middle_done[1]}) ::close(fd);
+  char c = 0;
+  ASSERT_EQ(::read(middle_ready[0], &c, 1), 1);
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  EXPECT_TRUE(last.Started()) << "B's shell cannot start a program";
+  EXPECT_THROW(MachineLock::Take(d.path()), MachineBusy);
+  ASSERT_TRUE(last.Release());
+  EXPECT_EQ(::read(middle_done[0], &c, 1), 0);  // B has ended
+  EXPECT_NO_THROW(MachineLock::Take(d.path()));
+  EXPECT_TRUE(fs::is_empty(d.path())) << "the lends of the chain are gone";
+  for (int fd : {middle_ready[0], go[1], middle_done[0]}) ::close(fd);
 }
 
 // The kernel lets go of the lock when its process dies, however it dies.
