@@ -304,11 +304,9 @@ std::string ParallelPort::Describe() const {
       what = "file " + p.string();
       break;
     }
-    case PrinterSink::Kind::Command: {
-      what = "command";
-      for (const std::string& a : sink.argv) what += " " + a;
+    case PrinterSink::Kind::Command: 
+      what = sink.argv.empty() ? "command" : "command " + ShellWords(sink.argv);
       break;
-    }
   }
   return std::string(key) + " (" + Shown(what) + ")";
 }

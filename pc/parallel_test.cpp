@@ -158,7 +158,7 @@ TEST(PrinterSinks, ACommandThatEndsPartWayIsAPrinterFault) {
   RunResult r = t.Run([&] { LPrint(stream, false); });
   EXPECT_EQ(r.message, "Device fault");
   const std::string note = t.machine().printers().fault_note();
-  EXPECT_EQ(note.rfind("printer.378 (command sh -c head -c 100 > '", 0), 0) << note;
+  EXPECT_EQ(note.rfind("printer.378 (command sh -c 'head -c 100 > '\\''", 0), 0) << note;
   // It ended well, but with what it was given left unread.
   EXPECT_NE(note.find("): ended with exit status 0, "), std::string::npos) << note;
   EXPECT_TRUE(note.ends_with(" bytes not taken")) << note;
@@ -270,8 +270,7 @@ TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
     // Held by the printer: the command starts with the first byte and is handed the page later.
     for (char ch : page.substr(0, page.size() - 1)) ASSERT_EQ(Int17(0x00, 0, uint8_t(ch)), 0x90) << c.what;
     if (c.ends_first) AwaitEnd(lpt->command_pid());
-    std::string describe = "printer.378 (command";
-    for (const std::string& a : c.argv) describe += " " + a;
+    const std::string describe = "printer.378 (command " + ShellWords(c.argv);
     const std::string line = t.machine().printers().Finish();
     EXPECT_EQ(line, c.line.empty() ? "" : describe + "): " + c.line + "\n") << c.what;
     // Given once: the machine going does not say it again.
@@ -316,7 +315,7 @@ TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {
   RunResult r = t.Run([] { LPrint("two\x0c", false); });
   EXPECT_EQ(r.message, "Device fault");
   EXPECT_EQ(t.machine().printers().fault_note(),
-            "printer.378 (command sh -c cat >> \"$0\"; echo queue down >&2; exit 1 " + out.string() +
+            "printer.378 (command sh -c 'cat >> \"$0\"; echo queue down >&2; exit 1' " + ShellWords({out.string()}) +
                 "): ended with exit status 1: queue down");
   t.clock().Advance(ParallelPort::kRetryMicros);
   EXPECT_EQ(t.Run([] { LPrint("three\x0c", false); }).how, RunResult::How::Returned);
@@ -474,7 +473,7 @@ TEST(PrinterSinks, TheNoteNamesTheSinkAndTheHostsReason) {
       {"command not found", missing, "printer.378 (command /nonexistent/lp -d x): not found"},
       {"set in machine.conf", offline, "printer.378.status = offline"},
       {"no adapter", no_lpt1, "LPT1: no adapter in the BIOS printer table (lpt in machine.conf, or a port exchange kept in KVY_ROOT/state)"},
-      {"control bytes shown", control, "printer.378 (command /nonexistent/\\x1B]2;x\\x07): not found"},
+      {"control bytes shown", control, "printer.378 (command '/nonexistent/\\x1B]2;x\\x07'): not found"},
   };
   for (const Case& c : cases) {
     TempDir dir;

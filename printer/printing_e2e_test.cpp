@@ -167,7 +167,11 @@ TEST(PrintingEndToEnd, PrintingThroughACommandAndHowItsJobEnded) {
     if (c.ends == "RESTORED 0") {
       EXPECT_EQ(pc::testing::ReadFile(out), page) << c.what;
     } else {
-      EXPECT_TRUE(Has(screen, "printer.378 (command sh -c " + script + "): ended with exit status 3")) << screen;
+      // The line is longer than the pane is wide.
+      std::string joined = screen;
+      std::erase(joined, '\n');
+      EXPECT_TRUE(Has(joined, "printer.378 (command sh -c " + pc::ShellWords({script}) + "): ended with exit status 3"))
+          << screen;
       EXPECT_TRUE(Has(screen, ": paper jam\n")) << screen;
     }
   }
