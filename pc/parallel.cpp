@@ -464,7 +464,10 @@ bool ParallelPort::StartCommand() {
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own: the terminal's hang-up (or its Ctrl+C) reaches the program
+  // alone, which ends the job in good order, so that what it printed still prints.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> args;
   for (const std::string& a : sink.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

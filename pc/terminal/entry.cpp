@@ -101,6 +101,9 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
   }
   if (machine) terminal.Finish(*machine);
   else terminal.Shutdown();
+  // A hang-up often comes again as the shell that passed it on goes: the print jobs are ended
+  // first, so that what was printed still prints.
+  if (signal_number == SIGHUP) std::signal(SIGHUP, SIG_IGN);
   if (machine) machine->set_frontend(nullptr);
   // Output that went nowhere is a failure, not a success: `park > /dev/full` says so.
   if (leave_text && machine && !terminal.keeps_screen() && !LeaveScreenText(*machine) && status == 0) {

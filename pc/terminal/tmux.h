@@ -44,11 +44,14 @@ class TmuxSession {
                       " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
   }
-  ~TmuxSession() { std::system((Tmux() + " kill-server >/dev/null 2>&1").c_str()); }
+  ~TmuxSession() { Kill(); }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   bool started() const { return started_; }
+
+  // Ends the session as closing its window does: the pane's terminal hangs up.
+  void Kill() { std::system((Tmux() + " kill-server >/dev/null 2>&1").c_str()); }
 
   // Keys by tmux's names ("a", "Up", "M-f", "F10", "Enter").
   void SendKeys(const std::vector<std::string>& keys) {
