@@ -98,6 +98,22 @@ void ParallelPort::EndJobs() {
 
 std::string ParallelPort::TakeUntoldFault() { return std::exchange(untold_, {}); }
 
+void ParallelPort::NameStillRunning(std::string& failed, std::string& running) const {
+  for (const Job& j : finishing_) {
+    int unread = 0;
+    if (::ioctl(j.reader, FIONREAD, &unread) != 0) unread = 0;
+    // What the printer still holds was meant for the job whose input ended last; it never
+    // reaches a command now.
+    int64_t left = unread + (&j == &finishing_.back() ? int64_t(buffer_.size()) : 0);
+    if (left == 0) {
+      running += Describe() + ": still running\n";
+      continue;
+    }
+    failed += Describe() + ": still running, " + std::to_string(left) +
+              (left == 1 ? " byte" : " bytes") + " not yet taken\n";
+  }
+}
+
 void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
