@@ -198,10 +198,11 @@ TEST(PrintingEndToEnd, AJobOpenWhenTheTerminalHangsUpStillPrints) {
     const fs::path out = dir.path() / "out", part = dir.path() / "out.part", go = dir.path() / "go";
     const fs::path shell_pid = dir.path() / "shell.pid";
     // As a spooler does, the job is handed on once its input has ended; the command then waits
-    // for the test's word and fails, so that a program that ended in good order names it.
+    // for the test's word (for a while at most), takes it away and fails, so that a program
+    // that ended in good order names it.
     std::ofstream(root / "machine.conf")
         << "printer.378 = command sh -c "
-        << pc::ShellWords({"cat > \"$0\" && mv \"$0\" \"$1\"; until [ -e \"$2\" ]; do sleep 0.01; done; exit 3",
+        << pc::ShellWords({"cat > \"$0\" && mv \"$0\" \"$1\"; n=0; until rm \"$2\" 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.01; n=$((n+1)); done; exit 3",
                            part.string(), out.string(), go.string()})
         << "\nprinter.378.timeout = 600\n";
     TmuxSession s("echo $$ > " + ShellQuote(shell_pid.string()) + "; " + ProgramThenModes("", root));
@@ -222,6 +223,7 @@ TEST(PrintingEndToEnd, AJobOpenWhenTheTerminalHangsUpStillPrints) {
     // The program waits for the command to finish; a hang-up again meanwhile does not stop it.
     if (!window_closed) ::kill(program, SIGHUP);
     std::ofstream{go};
+    EXPECT_TRUE(s.WaitUntil([&](const std::string&) { return !fs::exists(go); })) << window_closed;
     ASSERT_TRUE(handed_on) << window_closed << " " << pc::testing::ReadFile(out).size();
     EXPECT_TRUE(pc::testing::ReadFile(out).starts_with("Line 1 of a long file to print\r\n"));
     if (!window_closed) {

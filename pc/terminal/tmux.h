@@ -70,7 +70,7 @@ class TmuxSession {
   }
 
   // The pane's text, one line per row.
-  std::string Capture() { return Run(Tmux() + " capture-pane -p -t t"); }
+  std::string Capture() { return Run(Tmux() + " capture-pane -p -t t 2>/dev/null"); }
   // The same with the colours and attributes as the pane's own SGR sequences.
   std::string CaptureWithAttributes() { return Run(Tmux() + " capture-pane -p -e -t t"); }
 
