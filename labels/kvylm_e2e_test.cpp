@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "lib/installation.h"
+#include "pc/config.h"
+#include "pc/root.h"
 #include "pc/terminal/tmux.h"
 #include "pc/testing/harness.h"
 
@@ -83,6 +87,53 @@ TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
   EXPECT_NE(screen.find("EXIT 0"), std::string::npos) << screen;
   EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Version 3.10"), std::string::npos) << "the program's screen is gone";
+#endif
+}
+
+// A print job that fails is found as kvylm hands the terminal back to kvyom by exec: the run
+// that ends in kvyom names it once the terminal is back and does not succeed.
+TEST(KvylmEndToEnd, AJobFailedAtAProgramSwitchIsNamedWhenTheRunEnds) {
+#ifndef KVYLM_PROGRAM
+  GTEST_SKIP() << "kvylm is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  pc::PrepareRoot(root, kvy::SuiteInstallation());
+  const std::string failing = "cat > /dev/null; exit 1";
+  // The job stays open until the program hands the machine on.
+  std::ofstream(root / "machine.conf") << "printer.378 = command sh -c \"" << failing
+                                       << "\"\nprinter.378.timeout = 600\n";
+  const std::filesystem::path organizer =
+      std::filesystem::path(KVYLM_PROGRAM).parent_path() / "kvyom";
+  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(organizer.string()) +
+                "; echo \"EXIT $?\"");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
+  s.SendKeys({"M-t"});
+  ASSERT_TRUE(s.WaitFor("Box Characters", &screen)) << screen;
+  // The pitch is a print: the command takes it and fails only once its input ends.
+  s.SendKeys({"M-s"});
+  ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
+  s.SendKeys({"l"});
+  ASSERT_TRUE(s.WaitFor("Please Select", &screen)) << screen;
+  s.SendKeys({"p"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Please Select") == std::string::npos; },
+                          &screen))
+      << screen;
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Contactfile", &screen)) << screen;
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
+  s.SendKeys({"d"});
+  ASSERT_TRUE(s.WaitFor("EXIT ", &screen)) << screen;
+  EXPECT_NE(screen.find("printer.378 (command sh -c " + pc::ShellWords({failing}) +
+                        "): ended with exit status 1\nEXIT 1"),
+            std::string::npos)
+      << screen;
+  // Named once: the machine keeps no word of it for the next run.
+  EXPECT_FALSE(std::filesystem::exists(root / "state" / "printing"));
 #endif
 }
 

@@ -75,6 +75,15 @@ std::optional<std::vector<std::string>> CommandWords(const std::string& s) {
   return words;
 }
 
+bool PlainShellWord(const std::string& w) {
+  if (w.empty()) return false;
+  for (char c : w) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && (c == '\0' || !std::strchr("@%+=:,./-_", c))) return false;
+  }
+  return true;
+}
+
 // Where a comment begins: a # at the start of the line or after a blank. On a command line a
 // # inside quotes or after a backslash belongs to the command.
 size_t CommentStart(const std::string& raw, bool quoted) {
@@ -180,6 +189,24 @@ std::string ShownValue(const std::string& text, size_t limit) {
     out += piece;
     shown += width;
     i += take;
+  }
+  return out;
+}
+
+std::string ShellWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ' ';
+    if (PlainShellWord(w)) {
+      out += w;
+      continue;
+    }
+    out += '\'';
+    for (char c : w) {
+      if (c == '\'') out += "'\\''";
+      else out += c;
+    }
+    out += '\'';
   }
   return out;
 }
@@ -310,7 +337,9 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
           if (!words)
             fail("bad value \"" + ShownValue(value) + "\" for " + key +
                  ": a quote is not closed, or a backslash has nothing after it");
-          if (words->empty()) bad("file PATH, command PROGRAM ARGUMENTS..., or none");
+          // An empty program name would only fail at the first print, as "not found".
+          if (words->empty() || words->front().empty())
+            bad("file PATH, command PROGRAM ARGUMENTS..., or none");
           p.sink = {PrinterSink::Kind::Command, "", std::move(*words)};
         } else {
           bad("file PATH, command PROGRAM ARGUMENTS..., or none");

@@ -76,4 +76,9 @@ void CheckDrives(const MachineConfig& config, const std::filesystem::path& root,
 // A text from outside as a message shows it: control bytes escaped, at most `limit` characters.
 std::string ShownValue(const std::string& text, size_t limit = 60);
 
+// A command's words as a shell user would write them again, parted by blanks: a word of only
+// letters, digits and @%+=:,./-_ as it is, any other in single quotes (a quote in it as '\''),
+// an empty word as ''. Read back as machine.conf reads a command, it gives the same words.
+std::string ShellWords(const std::vector<std::string>& words);
+
 }  // namespace pc

@@ -97,6 +97,8 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
       {"printer.378.timeout = -1", "for printer.378.timeout"},
       {"printer.378.timeout = 86401", "for printer.378.timeout"},
       {"printer.378 = command", "for printer.378"},
+      {"printer.378 = command \"\"", "bad value \"command \"\"\" for printer.378"},
+      {"printer.378 = command '' lp", "bad value \"command '' lp\" for printer.378"},
       {"printer.378 = command lp -d \"my queue", "a quote is not closed"},
       {"printer.378 = command sh -c 'cat > out", "a quote is not closed"},
       {"printer.378 = command lp \\", "a backslash has nothing after it"},
@@ -151,6 +153,27 @@ TEST(MachineConf, CommandWordsAreQuotedAsInSh) {
   EXPECT_EQ(ParseMachineConfig("lpt = 123 378 0 0\nprinter.123 = none\n", "m").printers.at(0x123).sink.kind,
             PrinterSink::Kind::None);
   EXPECT_THROW(ParseMachineConfig("printer.378 = none\nprinter.0378 = none\n", "m"), ConfigError);
+}
+
+// A command is shown as it could be written again: each word read back is the word it was.
+TEST(MachineConf, CommandWordsAreShownAsAShellUserWritesThem) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* shown;
+  } cases[] = {
+      {{"lp", "-d", "raw", "-o", "raw"}, "lp -d raw -o raw"},
+      {{"sh", "-c", "cat > x; exit 1"}, "sh -c 'cat > x; exit 1'"},
+      {{"/usr/bin/lp", "-o", "media=a4,x@y%z+w:_"}, "/usr/bin/lp -o media=a4,x@y%z+w:_"},
+      {{"echo", "it's", ""}, "echo 'it'\\''s' ''"},
+      {{"echo", "$HOME", "*.txt", "a\\b", "\"q\"", "~", "#"},
+       "echo '$HOME' '*.txt' 'a\\b' '\"q\"' '~' '#'"},
+      {{"echo", "tab\there", "caf\xC3\xA9"}, "echo 'tab\there' 'caf\xC3\xA9'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShellWords(c.words), c.shown);
+    MachineConfig conf = ParseMachineConfig(std::string("printer.378 = command ") + c.shown + "\n", "m");
+    EXPECT_EQ(conf.printers.at(0x378).sink.argv, c.words) << c.shown;
+  }
 }
 
 // A message shows what the line holds without letting it act on the terminal: control bytes

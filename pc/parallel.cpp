@@ -99,6 +99,22 @@ void ParallelPort::EndJobs() {
 
 std::string ParallelPort::TakeUntoldFault() { return std::exchange(untold_, {}); }
 
+void ParallelPort::NameStillRunning(std::string& failed, std::string& running) const {
+  for (const Job& j : finishing_) {
+    int unread = 0;
+    if (::ioctl(j.reader, FIONREAD, &unread) != 0) unread = 0;
+    // What the printer still holds was meant for the job whose input ended last; it never
+    // reaches a command now.
+    int64_t left = unread + (&j == &finishing_.back() ? int64_t(buffer_.size()) : 0);
+    if (left == 0) {
+      running += Describe() + ": still running\n";
+      continue;
+    }
+    failed += Describe() + ": still running, " + std::to_string(left) +
+              (left == 1 ? " byte" : " bytes") + " not yet taken\n";
+  }
+}
+
 void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
@@ -304,11 +320,9 @@ std::string ParallelPort::Describe() const {
       what = "file " + p.string();
       break;
     }
-    case PrinterSink::Kind::Command: {
-      what = "command";
-      for (const std::string& a : sink.argv) what += " " + a;
+    case PrinterSink::Kind::Command: 
+      what = sink.argv.empty() ? "command" : "command " + ShellWords(sink.argv);
       break;
-    }
   }
   return std::string(key) + " (" + Shown(what) + ")";
 }
@@ -478,7 +492,10 @@ bool ParallelPort::StartCommand() {
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own: the terminal's hang-up (or its Ctrl+C) reaches the program
+  // alone, which ends the job in good order, so that what it printed still prints.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> args;
   for (const std::string& a : sink.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -107,6 +107,10 @@ class ParallelPort {
   // empty when there is none. The background and status reads hear of a fault, but only a
   // print the program made gives the user its line.
   std::string TakeUntoldFault();
+  // After the end wait, a line for each command still running (left to finish on its own):
+  // to `failed` when it has not taken all it was given yet, with the count, else to `running`,
+  // its job may still succeed.
+  void NameStillRunning(std::string& failed, std::string& running) const;
   // Waits at most this long (host time) for a stalled sink to take bytes again.
   void AwaitSink(int64_t micros);
   // The printer gave up on a sink that took nothing for the whole BIOS time-out.

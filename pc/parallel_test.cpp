@@ -158,7 +158,7 @@ TEST(PrinterSinks, ACommandThatEndsPartWayIsAPrinterFault) {
   RunResult r = t.Run([&] { LPrint(stream, false); });
   EXPECT_EQ(r.message, "Device fault");
   const std::string note = t.machine().printers().fault_note();
-  EXPECT_EQ(note.rfind("printer.378 (command sh -c head -c 100 > '", 0), 0) << note;
+  EXPECT_EQ(note.rfind("printer.378 (command sh -c 'head -c 100 > '\\''", 0), 0) << note;
   // It ended well, but with what it was given left unread.
   EXPECT_NE(note.find("): ended with exit status 0, "), std::string::npos) << note;
   EXPECT_TRUE(note.ends_with(" bytes not taken")) << note;
@@ -244,7 +244,7 @@ TEST(PrinterSinks, ACommandsJobEndsWhenThePrinterIdlesOrTheMachineIsHandedOn) {
   t2.script().Wait(3600).Type("k");
   t2.Run([] { WaitKey(); });
   EXPECT_EQ(lpt2->command_pid(), only);
-  EXPECT_EQ(t2.machine().printers().Finish(), "");
+  EXPECT_EQ(t2.machine().printers().Finish().failed, "");
   EXPECT_EQ(ReadFile(out), "one\x0ctwo\x0c" "back\x0cthree\x0c");
 }
 
@@ -274,12 +274,11 @@ TEST(PrinterSinks, ACommandThatFailsItsJobIsNamedWithWhatItSaid) {
     // Held by the printer: the command starts with the first byte and is handed the page later.
     for (char ch : page.substr(0, page.size() - 1)) ASSERT_EQ(Int17(0x00, 0, uint8_t(ch)), 0x90) << c.what;
     if (c.ends_first) AwaitEnd(lpt->command_pid());
-    std::string describe = "printer.378 (command";
-    for (const std::string& a : c.argv) describe += " " + a;
-    const std::string line = t.machine().printers().Finish();
+    const std::string describe = "printer.378 (command " + ShellWords(c.argv);
+    const std::string line = t.machine().printers().Finish().failed;
     EXPECT_EQ(line, c.line.empty() ? "" : describe + "): " + c.line + "\n") << c.what;
     // Given once: the machine going does not say it again.
-    EXPECT_EQ(t.machine().printers().Finish(), "") << c.what;
+    EXPECT_EQ(t.machine().printers().Finish().failed, "") << c.what;
     if (c.line.ends_with("paper jam")) {
       EXPECT_EQ(ReadFile(dir.path() / "printers" / "378.log"), "paper jam\n") << c.what;
     }
@@ -295,7 +294,7 @@ TEST(PrinterSinks, ACommandsLogIsCutToItsLastLinesBeforeTheNextJob) {
   std::ofstream(dir.path() / "printers" / "378.log", std::ios::binary) << old;
   TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > /dev/null; echo new job >&2"})), dir.path());
   t.Run([] { LPrint("page\x0c", false); });
-  EXPECT_EQ(t.machine().printers().Finish(), "");
+  EXPECT_EQ(t.machine().printers().Finish().failed, "");
   const std::string log = ReadFile(dir.path() / "printers" / "378.log");
   EXPECT_LE(int64_t(log.size()), ParallelPort::kLogKeepBytes + 8);
   EXPECT_EQ(log.rfind("old line ", 0), 0u) << log.substr(0, 40);
@@ -338,7 +337,7 @@ TEST(PrinterSinks, NothingPlantedAtTheLogIsWrittenThroughOrWaitedOn) {
       TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > '" + out.string() + "'; echo said >&2; exit 3"})),
                     dir.path());
       RunResult r = t.Run([] { LPrint("page\x0c", false); });
-      const std::string line = t.machine().printers().Finish();
+      const std::string line = t.machine().printers().Finish().failed;
       const bool named =
           line.ends_with(at_log ? "ended with exit status 3\n" : "ended with exit status 3: said\n");
       ::_exit(r.how == RunResult::How::Returned && named ? 0 : 1);
@@ -380,13 +379,13 @@ TEST(PrinterSinks, AJobFailedAfterItsTimeOutIsHeardAtTheNextPrint) {
   RunResult r = t.Run([] { LPrint("two\x0c", false); });
   EXPECT_EQ(r.message, "Device fault");
   EXPECT_EQ(t.machine().printers().fault_note(),
-            "printer.378 (command sh -c cat >> \"$0\"; echo queue down >&2; exit 1 " + out.string() +
+            "printer.378 (command sh -c 'cat >> \"$0\"; echo queue down >&2; exit 1' " + ShellWords({out.string()}) +
                 "): ended with exit status 1: queue down");
   t.clock().Advance(ParallelPort::kRetryMicros);
   EXPECT_EQ(t.Run([] { LPrint("three\x0c", false); }).how, RunResult::How::Returned);
   EXPECT_GT(lpt->command_pid(), 0);
   // Heard once; the second job's failure is the one the end names.
-  const std::string end = t.machine().printers().Finish();
+  const std::string end = t.machine().printers().Finish().failed;
   EXPECT_TRUE(end.ends_with("): ended with exit status 1: queue down\n")) << end;
   EXPECT_EQ(ReadFile(out), "one\x0cthree\x0c");
 }
@@ -430,7 +429,7 @@ TEST(PrinterSinks, ALogThatIsANamedPipeHoldsNothingUp) {
     ::alarm(60);  // a program held up fails the test instead of holding the tests up
     TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > '" + out.string() + "'; exit 3"})), dir.path());
     RunResult r = t.Run([] { LPrint("page\x0c", false); });
-    const std::string line = t.machine().printers().Finish();
+    const std::string line = t.machine().printers().Finish().failed;
     ::_exit(r.how == RunResult::How::Returned && line.ends_with("ended with exit status 3\n") ? 0 : 1);
   }
   int status = -1;
@@ -459,6 +458,53 @@ TEST(PrinterSinks, ACommandThatNeverReadsTimesOutAndIsLeftToFinish) {
   EXPECT_EQ(::kill(pid, 0), 0);
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
+}
+
+// A command still running after the end wait is left to finish on its own, and the end names
+// it: with what it has not taken yet (the printer's bytes held for it among them), which is a
+// failure, or as running on when it took everything, whose job may still succeed.
+TEST(PrinterSinks, ACommandStillRunningAfterTheEndWaitIsNamedAndLeftRunning) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    size_t bytes;        // printed, then the end
+    bool takes_all;      // the command takes them all and stops itself, running on
+    std::string failed;  // the line, with N for the count of bytes the printer took
+    std::string running;
+  };
+  const std::string stop = "head -c 5 > /dev/null; kill -STOP $$";
+  const Case cases[] = {
+      {"reads nothing", {"sleep", "20"}, 5, false,
+       "printer.378 (command sleep 20): still running, 5 bytes not yet taken\n", ""},
+      {"reads nothing of more than the host holds", {"sleep", "20"}, 4 << 20, false,
+       "printer.378 (command sleep 20): still running, N bytes not yet taken\n", ""},
+      {"took everything", {"sh", "-c", stop}, 5, true, "",
+       "printer.378 (command sh -c " + ShellWords({stop}) + "): still running\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TestMachine t(WithSink(CommandSink(c.argv)), dir.path());
+    ParallelPort* lpt = t.machine().printers().adapter(0x378);
+    lpt->set_end_wait(0);
+    size_t taken = 0;
+    t.machine().printers().BiosPrint(0, ManyLines(c.bytes).substr(0, c.bytes), taken);
+    t.machine().printers().Flush();
+    const pid_t pid = lpt->command_pid();
+    ASSERT_GT(pid, 0) << c.what;
+    if (c.takes_all) {
+      siginfo_t info{};
+      while (::waitid(P_PID, id_t(pid), &info, WSTOPPED | WNOWAIT) != 0 && errno == EINTR) {
+      }
+    }
+    std::string failed = c.failed;
+    if (size_t n = failed.find(" N "); n != std::string::npos) failed.replace(n + 1, 1, std::to_string(taken));
+    const Printers::EndLines end = t.machine().printers().Finish();
+    EXPECT_EQ(end.failed, failed) << c.what;
+    EXPECT_EQ(end.running, c.running) << c.what;
+    EXPECT_EQ(::kill(pid, 0), 0) << c.what;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 }
 
 TEST(PrinterSinks, AFailedSinkIsTriedAgainAtTheNextByteASecondLater) {
@@ -538,7 +584,7 @@ TEST(PrinterSinks, TheNoteNamesTheSinkAndTheHostsReason) {
       {"command not found", missing, "printer.378 (command /nonexistent/lp -d x): not found"},
       {"set in machine.conf", offline, "printer.378.status = offline"},
       {"no adapter", no_lpt1, "LPT1: no adapter in the BIOS printer table (lpt in machine.conf, or a port exchange kept in KVY_ROOT/state)"},
-      {"control bytes shown", control, "printer.378 (command /nonexistent/\\x1B]2;x\\x07): not found"},
+      {"control bytes shown", control, "printer.378 (command '/nonexistent/\\x1B]2;x\\x07'): not found"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -186,13 +186,32 @@ void Printers::Drain() {
   for (auto& [base, p] : adapters_) p->EndJobs();
 }
 
-std::string Printers::Finish() {
+Printers::EndLines Printers::Finish() {
   Drain();
-  std::string lines;
+  EndLines end;
+  // An earlier program's lines come first, as their faults did. The record is shown on the
+  // terminal: whatever it holds is shown as text.
+  std::istringstream handed(m_.state().Read(kHandedOnState).value_or(""));
+  for (std::string line; std::getline(handed, line);)
+    if (!line.empty()) end.failed += ShownValue(line, 1000) + "\n";
   for (auto& [base, p] : adapters_)
-    if (std::string note = p->TakeUntoldFault(); !note.empty()) lines += note + "\n";
-  return lines;
+    if (std::string note = p->TakeUntoldFault(); !note.empty()) end.failed += note + "\n";
+  for (auto& [base, p] : adapters_) p->NameStillRunning(end.failed, end.running);
+  return end;
 }
+
+bool Printers::HandOn(const std::string& failed) {
+  if (failed.empty()) {
+    HandedOnNamed();
+    return true;
+  }
+  if (m_.state().TryWrite(kHandedOnState, failed).empty()) return true;
+  // Not there to be named twice: the caller names them now.
+  HandedOnNamed();
+  return false;
+}
+
+void Printers::HandedOnNamed() { m_.state().Remove(kHandedOnState); }
 
 bool Printers::PortIn(uint16_t port, uint8_t& value) {
   for (auto& [base, p] : adapters_)

@@ -56,9 +56,23 @@ class Printers {
   // adapter hands on what it holds, waiting a while for a slow sink, and every command's job
   // ends, the command given a while to finish.
   void Drain();
-  // The same as the program ends; returns the lines for the failed jobs the program was never
-  // told of, one a line, empty when there are none.
-  std::string Finish();
+  // What the end of a program says of its printers, one line each (empty when nothing): the
+  // failed jobs it was never told of, commands left with bytes they have not taken, and the
+  // failures an earlier program handed on (`failed`: the run did not succeed); and commands
+  // still running that took everything, whose jobs may yet succeed (`running`).
+  struct EndLines {
+    std::string failed;
+    std::string running;
+  };
+  // The same as Drain, as the program ends: every command is given the end wait.
+  EndLines Finish();
+  // The program hands the terminal to the next by exec: the failures Finish gave are kept in
+  // the machine state for the program that ends the run to name. False when they could not be.
+  bool HandOn(const std::string& failed);
+  // The failures handed on have been named: they are taken out of the machine state.
+  void HandedOnNamed();
+  // The machine state item that holds them, for a run whose machine has gone already.
+  static constexpr const char* kHandedOnState = "printing";
   // The sink and the host's reason for the last printer fault a program was given.
   const std::string& fault_note() const { return fault_note_; }
 

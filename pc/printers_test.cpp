@@ -126,6 +126,33 @@ TEST(Printers, DamagedTableRecordLeavesThePowerOnTable) {
   EXPECT_EQ(PeekWord(bda::kSegment, bda::kPrinterTable + 2), 0x278);
 }
 
+// Failures a program hands on as it gives the terminal to the next by exec: the next one's end
+// names them first, hands them on again at its own switch, and takes them out once named.
+TEST(Printers, FailuresHandedOnAtASwitchAreNamedByTheProgramThatEndsTheRun) {
+  TempDir dir;
+  const auto record = dir.path() / "state" / Printers::kHandedOnState;
+  const std::string line = "printer.378 (command lp -d q): ended with exit status 1: lp: not accepting jobs\n";
+  {
+    TestMachine t({}, dir.path());
+    EXPECT_TRUE(t.machine().printers().HandOn(line));
+  }
+  for (int program = 0; program < 2; ++program) {
+    TestMachine t({}, dir.path());
+    const Printers::EndLines end = t.machine().printers().Finish();
+    EXPECT_EQ(end.failed, line) << program;
+    if (program == 0) EXPECT_TRUE(t.machine().printers().HandOn(end.failed));
+    else t.machine().printers().HandedOnNamed();
+  }
+  EXPECT_FALSE(std::filesystem::exists(record));
+  // A switch with nothing to hand on leaves nothing behind; a record that is not the machine's
+  // own is shown as text.
+  std::ofstream(record) << "\x1b]2;x\x07 jam\n\n";
+  TestMachine t({}, dir.path());
+  EXPECT_EQ(t.machine().printers().Finish().failed, "\\x1B]2;x\\x07 jam\n");
+  EXPECT_TRUE(t.machine().printers().HandOn(""));
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
 TEST(Printers, CommandSinkGetsTheBytesOnItsStandardInput) {
   TempDir dir;
   MachineConfig conf;

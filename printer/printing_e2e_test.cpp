@@ -26,6 +26,12 @@ using pc::testing::TmuxSession;
 
 bool Has(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
+// The pane's rows as one, for a line longer than the pane is wide.
+std::string Joined(std::string screen) {
+  std::erase(screen, '\n');
+  return screen;
+}
+
 // A machine directory whose LPT1 prints as `sink` says, with a text file of many pages on
 // drive C.
 fs::path MachineWithSink(const pc::testing::TempDir& dir, const std::string& sink, int lines) {
@@ -56,6 +62,14 @@ void StartPrinting(TmuxSession& s, std::string& screen) {
   s.SendKeys({"LONG.TXT", "Enter"});
   ASSERT_TRUE(s.WaitFor("Would you like a page header?", &screen)) << screen;
   s.SendKeys({"n"});
+}
+
+// The program a pane's shell runs: the shell wrote its number to `shell_pid`, and it waits
+// for the program (to check the modes afterwards) as its only child.
+pid_t ProgramOf(const fs::path& shell_pid) {
+  const std::string shell = std::to_string(std::atoi(pc::testing::ReadFile(shell_pid).c_str()));
+  const std::string children = pc::testing::ReadFile("/proc/" + shell + "/task/" + shell + "/children");
+  return std::atoi(children.c_str());
 }
 
 TEST(PrintingEndToEnd, ANamedPipeWhoseReaderLeavesGivesTheTerminalBack) {
@@ -108,13 +122,8 @@ TEST(PrintingEndToEnd, AStuckCommandSinkLeavesTheProgramAnswering) {
   ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return fs::exists(sink_pid); }, &screen)) << screen;
   // The printer is busy and the BIOS waits; a termination is answered, not swallowed.
   ASSERT_TRUE(s.WaitFor("Printing file.", &screen)) << screen;
-  const pid_t shell = std::stoi(pc::testing::ReadFile(program_pid));
-  ASSERT_GT(shell, 0);
-  // The shell that runs the program checks the modes afterwards; the program is its child.
-  std::string children = pc::testing::ReadFile("/proc/" + std::to_string(shell) + "/task/" +
-                                               std::to_string(shell) + "/children");
-  const pid_t program = std::atoi(children.c_str());
-  ASSERT_GT(program, 0) << children;
+  const pid_t program = ProgramOf(program_pid);
+  ASSERT_GT(program, 0);
   ::kill(program, SIGTERM);
   EXPECT_TRUE(s.WaitFor("RESTORED 143", &screen)) << screen;
   // The command was given its end of input and left to finish; it was never stopped.
@@ -167,8 +176,60 @@ TEST(PrintingEndToEnd, PrintingThroughACommandAndHowItsJobEnded) {
     if (c.ends == "RESTORED 0") {
       EXPECT_EQ(pc::testing::ReadFile(out), page) << c.what;
     } else {
-      EXPECT_TRUE(Has(screen, "printer.378 (command sh -c " + script + "): ended with exit status 3")) << screen;
+      EXPECT_TRUE(Has(Joined(screen), "printer.378 (command sh -c " + pc::ShellWords({script}) + "): ended with exit status 3"))
+          << screen;
       EXPECT_TRUE(Has(screen, ": paper jam\n")) << screen;
+    }
+  }
+#endif
+}
+
+// A hang-up while a print job is open: the window closed, or the hang-up passed on by a shell
+// and sent again as the shell goes. The program ends the job in good order and names how it
+// ended; the command, in a process group of its own, is never hung up on.
+TEST(PrintingEndToEnd, AJobOpenWhenTheTerminalHangsUpStillPrints) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (bool window_closed : {true, false}) {
+    pc::testing::TempDir dir;
+    const fs::path root = MachineWithSink(dir, "", 50);
+    const fs::path out = dir.path() / "out", part = dir.path() / "out.part", go = dir.path() / "go";
+    const fs::path shell_pid = dir.path() / "shell.pid";
+    // As a spooler does, the job is handed on once its input has ended; the command then waits
+    // for the test's word (for a while at most), takes it away and fails, so that a program
+    // that ended in good order names it.
+    std::ofstream(root / "machine.conf")
+        << "printer.378 = command sh -c "
+        << pc::ShellWords({"cat > \"$0\" && mv \"$0\" \"$1\"; n=0; until rm \"$2\" 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.01; n=$((n+1)); done; exit 3",
+                           part.string(), out.string(), go.string()})
+        << "\nprinter.378.timeout = 600\n";
+    TmuxSession s("echo $$ > " + ShellQuote(shell_pid.string()) + "; " + ProgramThenModes("", root));
+    ASSERT_TRUE(s.started());
+    std::string screen;
+    StartPrinting(s, screen);
+    const std::string tail = "* 1 *\r\n\x0c\r\n";
+    ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return pc::testing::ReadFile(part).ends_with(tail); },
+                            &screen))
+        << screen;
+    EXPECT_FALSE(fs::exists(out));
+    const pid_t program = ProgramOf(shell_pid);
+    ASSERT_GT(program, 0);
+    if (window_closed) s.Kill();
+    else ::kill(program, SIGHUP);
+    const bool handed_on =
+        s.WaitUntil([&](const std::string&) { return pc::testing::ReadFile(out).ends_with(tail); });
+    // The program waits for the command to finish; a hang-up again meanwhile does not stop it.
+    if (!window_closed) ::kill(program, SIGHUP);
+    std::ofstream{go};
+    EXPECT_TRUE(s.WaitUntil([&](const std::string&) { return !fs::exists(go); })) << window_closed;
+    ASSERT_TRUE(handed_on) << window_closed << " " << pc::testing::ReadFile(out).size();
+    EXPECT_TRUE(pc::testing::ReadFile(out).starts_with("Line 1 of a long file to print\r\n"));
+    if (!window_closed) {
+      ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << screen;
+      EXPECT_TRUE(Has(Joined(screen), "): ended with exit status 3")) << screen;
+      EXPECT_TRUE(Has(screen, "RESTORED 129")) << screen;
     }
   }
 #endif

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "pc/dos.h"
 #include "pc/errors.h"
@@ -102,6 +103,9 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
   }
   if (machine) terminal.Finish(*machine);
   else terminal.Shutdown();
+  // A hang-up often comes again as the shell that passed it on goes: the print jobs are ended
+  // first, so that what was printed still prints.
+  if (signal_number == SIGHUP) std::signal(SIGHUP, SIG_IGN);
   if (machine) machine->set_frontend(nullptr);
   // Output that went nowhere is a failure, not a success: `park > /dev/full` says so.
   if (leave_text && machine && !terminal.keeps_screen() && !LeaveScreenText(*machine) && status == 0) {
@@ -109,11 +113,19 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     status = 1;
   }
   // The last print jobs end now; one that failed unheard is named, and the run did not succeed.
-  const std::string printing = machine ? machine->printers().Finish() : "";
-  if (!printing.empty() && status == 0) status = 1;
+  Printers::EndLines printing;
+  if (machine) printing = machine->printers().Finish();
+  // A program that hands the terminal to the next leaves its failures to the one that ends the
+  // run, which names them once the terminal is back and ends with the status they give.
+  std::string handed;
+  if (replaced && machine && machine->printers().HandOn(printing.failed))
+    handed = std::exchange(printing.failed, {});
+  if (!printing.failed.empty() && status == 0) status = 1;
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  std::fputs(printing.c_str(), stderr);
+  std::fputs(printing.failed.c_str(), stderr);
+  std::fputs(printing.running.c_str(), stderr);
+  if (machine && !replaced) machine->printers().HandedOnNamed();
   if (machine) std::fputs(machine->state().FailureReport().c_str(), stderr);
 
   if (signal_number != 0) {
@@ -131,6 +143,9 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     char* args[] = {path.data(), nullptr};
     execv(path.c_str(), args);
     std::fprintf(stderr, "%s\n", ErrorMessage(ErrorCode::FileNotFound));
+    // No program comes to name them.
+    std::fputs(handed.c_str(), stderr);
+    if (!handed.empty()) StateStore(root / "state").Remove(Printers::kHandedOnState);
     return 1;
   }
   return status;

@@ -54,10 +54,14 @@ void Handler(int sig) {
       if (g_child) break;
       [[fallthrough]];
     case SIGTERM:
-    case SIGHUP:
       // A second one means the program did not stop at the first: stop it now.
       if (g_termination) Fatal(sig);
       else g_termination = sig;
+      break;
+    case SIGHUP:
+      // A hang-up often comes twice (the shell passes it on, and the system sends it again as
+      // the shell goes): the second is no one insisting, and the program still ends its jobs.
+      if (!g_termination) g_termination = sig;
       break;
     case SIGQUIT:
     case SIGSEGV:

@@ -1,6 +1,6 @@
 // Signals while the terminal is ours. Fatal ones (SIGQUIT, the crashes SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL and SIGABRT, a second SIGINT, SIGTERM or SIGHUP) give the terminal back at once from
-// the handler; the rest only leave a note that
+// SIGILL and SIGABRT, a SIGINT or SIGTERM after a termination was noted) give the terminal back
+// at once from the handler; the rest, a repeated SIGHUP among them, only leave a note that
 // the front end picks up at its next poll, so that the program can stop in good order.
 #pragma once
 #include <string_view>
@@ -26,8 +26,8 @@ void RestoreNow();
 void SetChildHasTerminal(bool on);
 
 // Notes left by the handlers; taking one clears it.
-// The signal number of a SIGINT, SIGTERM or SIGHUP, or 0. It stays noted, so that a second
-// one ends the program at once.
+// The signal number of a SIGINT, SIGTERM or SIGHUP, or 0. It stays noted, so that a SIGINT or
+// SIGTERM after it ends the program at once.
 int PendingTermination();
 bool TakeStop();        // SIGTSTP
 bool TakeContinue();    // SIGCONT

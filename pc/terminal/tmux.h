@@ -44,11 +44,14 @@ class TmuxSession {
                       " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
   }
-  ~TmuxSession() { std::system((Tmux() + " kill-server >/dev/null 2>&1").c_str()); }
+  ~TmuxSession() { Kill(); }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   bool started() const { return started_; }
+
+  // Ends the session as closing its window does: the pane's terminal hangs up.
+  void Kill() { std::system((Tmux() + " kill-server >/dev/null 2>&1").c_str()); }
 
   // Keys by tmux's names ("a", "Up", "M-f", "F10", "Enter").
   void SendKeys(const std::vector<std::string>& keys) {
@@ -67,7 +70,7 @@ class TmuxSession {
   }
 
   // The pane's text, one line per row.
-  std::string Capture() { return Run(Tmux() + " capture-pane -p -t t"); }
+  std::string Capture() { return Run(Tmux() + " capture-pane -p -t t 2>/dev/null"); }
   // The same with the colours and attributes as the pane's own SGR sequences.
   std::string CaptureWithAttributes() { return Run(Tmux() + " capture-pane -p -e -t t"); }
 
