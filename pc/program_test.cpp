@@ -294,7 +294,12 @@ TEST_F(ProgramTest, TheShellsStartUpFileIsFoundWhateverTmpdirIs) {
       {"expanded", expanded.string()},
   };
   for (const auto& c : cases) {
-    if (c.tmpdir == read_only.string() && ::geteuid() == 0) continue;  // nothing is read-only to root
+    // Nothing is read-only to root, unless it lays down its override.
+    std::optional<testing::WithoutRootOverride> as_a_user;
+    if (c.tmpdir == read_only.string()) {
+      as_a_user.emplace();
+      if (!as_a_user->works()) continue;
+    }
     ScopedVariable tmpdir("TMPDIR", c.tmpdir.c_str());
     int status = -1;
     fs::path place;
