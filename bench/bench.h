@@ -67,11 +67,14 @@ inline void RunPeer(const std::vector<std::string>& args, const std::filesystem:
 }
 
 // One side of a benchmark: `run` is timed; `check`, untimed afterwards, tells whether what the
-// run produced is right; `prepare`, when given, runs untimed before each run.
+// run produced is right; `prepare`, when given, runs untimed before each run; `untimed`, when
+// given, says how many seconds of the run were the program's own timed messages, which the
+// round does not count.
 struct Side {
   std::function<void()> run;
   std::function<bool()> check;
   std::function<void()> prepare = {};
+  std::function<double()> untimed = {};
 };
 
 // The medians of each side's rounds, and the median of the ratios of the rounds run side by
@@ -90,7 +93,8 @@ inline double TimedRound(const Side& side, const char* name) {
   if (side.prepare) side.prepare();
   const auto start = std::chrono::steady_clock::now();
   side.run();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (side.untimed) seconds -= side.untimed();
   if (!side.check()) Fail(std::string(name) + " gave a wrong result");
   return seconds;
 }

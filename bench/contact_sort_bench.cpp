@@ -1,6 +1,7 @@
-// Sorting a full contact file (32767 records) by last name through "Sort Data File" on the
-// virtual PC, against `LC_ALL=C sort -s` of the same records as text lines keyed on the same 15
-// bytes. Both must give the same order.
+// Sorting a full contact file (32767 records) by last name through "Sort Data File", on a
+// machine of its own on the host's clock, against `LC_ALL=C sort -s -o F` of the same records
+// as text lines keyed on the same 15 bytes, followed by an fsync of F. Both must give the same
+// order.
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -76,7 +77,7 @@ int main() {
   std::string peer_sorted;
   bench::OrganizerOp op;
   bench::Side ours{
-      [&] { op.Run(pm, kvy::SortByLastName, "BENCH.ADD   "); },
+      [&] { op.Run(pm.root(), kvy::SortByLastName, "BENCH.ADD   ", [](auto&) {}); },
       [&] {
         if (!op.Done()) return false;
         // The untimed first round runs before the peer's order is known; every counted round
@@ -84,11 +85,9 @@ int main() {
         const std::string sorted = pc::testing::ReadFile(file);
         return sorted.size() == records.size() && (peer_sorted.empty() || sorted == peer_sorted);
       },
-      [&] {
-        Write(file, records);
-        // The announcement and the report each pause; on the virtual clock that costs nothing.
-        pm.script().Wait(5);
-      }};
+      [&] { Write(file, records); },
+      // The announcement and the report are each shown for their seconds: not counted.
+      [&] { return op.run.waited; }};
   bench::Side peer{
       [&] {
         // The whole line is one field (no byte 01h occurs in it), keyed on characters 16 to 30.

@@ -1,6 +1,6 @@
 // The file picker on a data directory of 255 files, the most it lists: the directory read into
-// a table and the picker drawn until Enter, on a machine that has not listed it before,
-// against `ls -l` of the same host directory.
+// a table and the picker drawn until Enter, on a machine of its own on the host's clock that has
+// not listed it before, against `ls -l` of the same host directory.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/host_machine.h"
 #include "lib/kwutil5/files.h"
 #include "lib/kwutil5/picklist.h"
 #include "lib/testing/tool_machine.h"
@@ -32,22 +33,21 @@ int main() {
     std::ofstream(data / name, std::ios::binary) << std::string(size_t(i) * 102, ' ');
   }
 
-  std::unique_ptr<pc::testing::TestMachine> fresh;
   std::unique_ptr<kvy::DirectoryTable> table;
   int count = 0, choice = 0;
   std::string marks;
-  pc::testing::RunResult result;
+  bench::HostRun run;
   bench::Side ours{
       [&] {
-        result = fresh->Run([&] {
+        // The first file marked, then Enter.
+        run = bench::RunOnHost(pm.root(), [](auto& s) { s.Type(" \r"); }, [&] {
           std::string pattern = "C:\\KELV310\\DATA\\*.*";
           kvy::ReadDirectory(pattern, *table, "RHSAN", count);
           kvy::FilePicker(2, 10, 14, 14, 1, 2, 3, 19, *table, choice, marks);
         });
       },
       [&] {
-        if (result.how != pc::testing::RunResult::How::Returned || count != kFiles ||
-            marks != "1" + std::string(kFiles - 1, '0'))
+        if (!run.returned || count != kFiles || marks != "1" + std::string(kFiles - 1, '0'))
           return false;
         for (int i = 1; i <= kFiles; ++i)
           if (pc::testing::RightTrim((*table)(i, kvy::kDirName)) != names[size_t(i - 1)])
@@ -55,11 +55,6 @@ int main() {
         return true;
       },
       [&] {
-        // A machine of its own for each round, so that no listing of an earlier round is known
-        // again.
-        fresh.reset();
-        fresh = std::make_unique<pc::testing::TestMachine>(pc::MachineConfig{}, pm.root());
-        fresh->script().Type(" \r");  // the first file marked, then Enter
         table = std::make_unique<kvy::DirectoryTable>(255);
         count = choice = 0;
         marks = "Y";
@@ -79,7 +74,6 @@ int main() {
                      return true;
                    }};
   const bench::Medians m = bench::Interleaved(ours, peer);
-  fresh.reset();
   bench::Report("File picker, " + std::to_string(kFiles) + " files", "ReadDirectory + FilePicker",
                 "ls -l", m, 1.5);
   return 0;

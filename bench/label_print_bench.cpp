@@ -1,10 +1,12 @@
-// Print Label(s) of a large label file, through the label manager's own code on the virtual PC
-// into the default file sink, against `pr -l66` of the same text into a file.
+// Print Label(s) of a large label file, through the label manager's own code on a machine of its
+// own on the host's clock into the default file sink, against `pr -l66` of the same text into a
+// file.
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/host_machine.h"
 #include "labels/labelfiles.h"
 #include "lib/testing/tool_machine.h"
 #include "pc/testing/harness.h"
@@ -33,20 +35,17 @@ int main() {
 
   const std::filesystem::path sink = tm.root() / "printers" / "378.prn";
   size_t before = 0;
-  pc::testing::RunResult result;
+  bench::HostRun run;
   bench::Side ours{
-      [&] { result = tm.t().Run([] { kvy::PrintLabelFiles(); }); },
       [&] {
-        return result.how == pc::testing::RunResult::How::Returned &&
-               bench::ReadFrom(sink, before) == text;
+        // Mark the one file, one copy.
+        run = bench::RunOnHost(tm.root(), [](auto& s) { s.Type(" \r").Type("1\r"); },
+                               [] { kvy::PrintLabelFiles(); });
       },
-      [&] {
-        before = bench::SizeOf(sink);
-        // Mark the one file, one copy; the long wait lets the virtual clock run through the
-        // pause and every poll of the print loop. What the last round left of it goes first.
-        tm.script().events().clear();
-        tm.script().Type(" \r").Type("1\r").Wait(1e7);
-      }};
+      [&] { return run.returned && !run.keys_left && bench::ReadFrom(sink, before) == text; },
+      [&] { before = bench::SizeOf(sink); },
+      // The notices shown for a second each: not counted.
+      [&] { return run.waited; }};
   const std::filesystem::path out = tm.root() / "pr.out";
   const std::string last = "Customer number " + std::to_string(kLabels - 1) + "\r\n";
   const bench::Side peer = bench::PrPeer(file, out, last);

@@ -1,5 +1,6 @@
 // "Search For Note" of kvyom on a note file of 100,000 lines, of which 100 hold the search text
 // in one case or another, against `grep -ciF` counting the same lines.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,22 +38,26 @@ int main() {
 
   bench::OrganizerOp op;
   bench::Side ours{
-      [&] { op.Run(pm, kvy::SearchNotes, "BENCH.NTS   "); },
-      [&] {
-        return op.Done() && pm.script().empty() &&
-               pm.t().Row(1).compare(0, last_match.size(), last_match) == 0;
-      },
       [&] {
         // The search text, then a key for each match shown: a key left over or a match without
         // its key fails the check.
-        pm.script().events().clear();
-        pm.script().Type("smith\r").Type(std::string(size_t(matches), ' '));
-      }};
+        op.Run(pm.root(), kvy::SearchNotes, "BENCH.NTS   ", [&](auto& s) {
+          s.Type("smith\r").Type(std::string(size_t(matches), ' '));
+        });
+      },
+      [&] {
+        return op.Done() && !op.run.keys_left &&
+               op.top_row.compare(0, last_match.size(), last_match) == 0;
+      },
+      {},
+      [&] { return op.run.waited; }};
   const fs::path out = pm.root() / "grep.out";
   bench::Side peer{[&] { bench::RunPeer({"grep", "-ciF", "smith", file.string()}, out, {0, 1}); },
                    [&] { return pc::testing::ReadFile(out) == std::to_string(matches) + "\n"; }};
+  const bench::Medians m = bench::Interleaved(ours, peer);
   bench::Report("Search For Note, " + std::to_string(kLines) + " lines, " +
                     std::to_string(matches) + " matches",
-                "kvyom Search For Note", "grep -ciF", bench::Interleaved(ours, peer), 3.0);
+                "kvyom Search For Note", "grep -ciF", m, 3.0);
+  std::printf("  %-28s %9.3f ms (goal: at most 3 ms)\n", "a match", m.ours * 1000 / matches);
   return 0;
 }

@@ -1,5 +1,5 @@
-// Print File of a 100,000-line text file: kvypr's own printing on the virtual PC, on the host's
-// clock and into the default file sink, against `pr -l66` of the same file into a file.
+// Print File of a 100,000-line text file: kvypr's own printing on a machine of its own on the
+// host's clock, into the default file sink, against `pr -l66` of the same file into a file.
 #include <unistd.h>
 
 #include <filesystem>

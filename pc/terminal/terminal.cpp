@@ -2,8 +2,10 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,29 @@ void WriteRaw(const std::string& bytes) {
     if (n <= 0) return;
     done += size_t(n);
   }
+}
+
+// `fd` made to stand for `from`'s file.
+bool Redirect(int from, int fd) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (dup2(from, fd) >= 0) return true;
+    if (errno != EINTR && errno != EBUSY) return false;
+  }
+  return false;
+}
+
+// What was written to the memory file since the last frame; the file is emptied for the next.
+std::string TakeFrame(int fd) {
+  std::string bytes;
+  if (fd < 0) return bytes;
+  const off_t size = lseek(fd, 0, SEEK_CUR);
+  if (size > 0) {
+    bytes.resize(size_t(size));
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? size_t(n) : 0);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return bytes;
 }
 
 bool Given(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
@@ -208,8 +233,17 @@ void TerminalFrontEnd::Start() {
 
   // Ours first, so that the curses library installs none of its own.
   terminal_signals::Install();
-  screen_ = newterm(nullptr, stdout, stdin);
+  // The library writes what it has at every move of the cursor, which makes a frame many
+  // small writes; it is given a copy of standard output of its own, which a memory file stands
+  // in for while a frame is drawn (see Render).
+  if (const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3); fd >= 0) {
+    library_out_ = fdopen(fd, "w");
+    if (!library_out_) close(fd);
+    else frame_fd_ = memfd_create("frame", MFD_CLOEXEC);
+  }
+  screen_ = newterm(nullptr, library_out_ ? library_out_ : stdout, stdin);
   if (!screen_) {
+    CloseFrameFiles();
     terminal_signals::Uninstall();
     throw std::runtime_error(TerminalRefusal(term, std::nullopt));
   }
@@ -287,10 +321,18 @@ void TerminalFrontEnd::Shutdown() {
   suspended_ = false;
   delscreen(screen_);
   screen_ = nullptr;
+  CloseFrameFiles();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
   terminal_signals::Disarm();
   terminal_signals::SetChildHasTerminal(false);
   terminal_signals::Uninstall();
+}
+
+void TerminalFrontEnd::CloseFrameFiles() {
+  if (library_out_) std::fclose(library_out_);
+  library_out_ = nullptr;
+  if (frame_fd_ >= 0) close(frame_fd_);
+  frame_fd_ = -1;
 }
 
 void TerminalFrontEnd::Finish(Machine& m) {
@@ -620,6 +662,11 @@ void TerminalFrontEnd::Render(Machine& m) {
     }
   }
 
+  // What the library writes for the frame is collected in the memory file and sent in one
+  // write, so that the terminal takes the frame whole. The library's descriptor points at the
+  // terminal again before anything else can write.
+  const int library_fd = library_out_ ? fileno(library_out_) : -1;
+  const bool collect = frame_fd_ >= 0 && library_fd >= 0 && Redirect(frame_fd_, library_fd);
   bool show = cursor.visible && cursor.row < rows && cursor.col < 80;
   leaveok(stdscr, show ? FALSE : TRUE);
   if (show) move(cursor.row, cursor.col);
@@ -629,6 +676,14 @@ void TerminalFrontEnd::Render(Machine& m) {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  std::string frame;
+  if (collect) {
+    if (!Redirect(STDOUT_FILENO, library_fd)) {
+      // The library cannot be given the terminal back: it draws through standard output.
+      CloseFrameFiles();
+    }
+    frame = TakeFrame(frame_fd_);
+  }
 
   if (show) {
     // A cursor of at least half the character cell is a block, anything less an underline;
@@ -639,10 +694,11 @@ void TerminalFrontEnd::Render(Machine& m) {
     bool block = start > end || (end - start + 1) * 2 >= height;
     int style = block ? 1 : 3;
     if (style != drawn_cursor_style_) {
-      WriteRaw("\x1b[" + std::to_string(style) + " q");
+      frame += "\x1b[" + std::to_string(style) + " q";
       drawn_cursor_style_ = style;
     }
   }
+  WriteRaw(frame);
   force_ = false;
 }
 

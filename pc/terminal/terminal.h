@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -107,6 +108,7 @@ class TerminalFrontEnd : public FrontEnd {
   void HandleNotes();
   bool Dirty(Machine& m) const;
   void Render(Machine& m);
+  void CloseFrameFiles();
   void ShowTooSmall(int rows);
   void DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool monochrome);
   std::string BelowScreen(Machine& m) const;
@@ -123,6 +125,10 @@ class TerminalFrontEnd : public FrontEnd {
   bool terminating_ = false;
   screen* screen_ = nullptr;
   termios saved_modes_{};
+  // The library's own way to the terminal (a copy of standard output), and a memory file that
+  // takes its place while a frame is drawn, so that the frame goes out in one write.
+  FILE* library_out_ = nullptr;
+  int frame_fd_ = -1;
 
   Decoder decoder_;
   InputFeed feed_;
