@@ -678,11 +678,10 @@ void TerminalFrontEnd::Render(Machine& m) {
   doupdate();
   std::string frame;
   if (collect) {
-    if (!Redirect(STDOUT_FILENO, library_fd)) {
-      // The library cannot be given the terminal back: it draws through standard output.
-      CloseFrameFiles();
-    }
     frame = TakeFrame(frame_fd_);
+    // Should the library's descriptor stay on the memory file, its next frame is still taken
+    // from there and sent; the file stays open while the library may write to it.
+    Redirect(STDOUT_FILENO, library_fd);
   }
 
   if (show) {
