@@ -119,6 +119,7 @@ void ParallelPort::Tick(int64_t now) {
   if (!buffer_.empty()) Flush();
   if (!finishing_.empty()) Reap(false, 0);
   CheckCommand();
+  if (std::exchange(taken_since_look_, false)) last_taken_ = now;
   // The time-out is counted on the steady clock, which a clock set back or forward leaves alone.
   if (child_ > 0 && buffer_.empty() && config_.timeout_seconds > 0 &&
       (now - last_taken_ >= config_.timeout_seconds * kMicrosPerSecond || now < last_taken_))
@@ -127,7 +128,8 @@ void ParallelPort::Tick(int64_t now) {
 
 std::optional<int64_t> ParallelPort::NextDeadline() const {
   if (child_ <= 0 || config_.timeout_seconds <= 0) return std::nullopt;
-  return last_taken_ + config_.timeout_seconds * kMicrosPerSecond;
+  const int64_t taken = taken_since_look_ ? clock_.SteadyMicros() : last_taken_;
+  return taken + config_.timeout_seconds * kMicrosPerSecond;
 }
 
 int64_t ParallelPort::WakeAt() const {
@@ -208,7 +210,7 @@ uint8_t ParallelPort::Print(uint8_t byte, bool through) {
       return Told(uint8_t(Current() | kTimeout), !through);
     }
   }
-  last_taken_ = clock_.SteadyMicros();
+  taken_since_look_ = true;
   if (!fault_note_.empty()) fault_note_.clear();
   // The status reports the byte taken; the fault shows on the next one.
   uint8_t taken = Current();
@@ -239,7 +241,7 @@ size_t ParallelPort::PrintRun(std::string_view bytes) {
     }
   }
   if (done > 0) {
-    last_taken_ = clock_.SteadyMicros();
+    taken_since_look_ = true;
     if (!fault_note_.empty()) fault_note_.clear();
   }
   return done;
@@ -260,7 +262,7 @@ size_t ParallelPort::PrintThrough(std::string_view bytes) {
   buffer_.resize(left > n ? left - n : 0);
   const size_t taken = left >= n ? 0 : n - left;
   if (taken > 0) {
-    last_taken_ = clock_.SteadyMicros();
+    taken_since_look_ = true;
     if (!fault_note_.empty()) fault_note_.clear();
   }
   return taken;

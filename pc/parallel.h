@@ -185,7 +185,10 @@ class ParallelPort {
   int fd_ = -1;
   pid_t child_ = -1;
   Job job_;                    // the live command's job, while child_ runs
-  int64_t last_taken_ = 0;     // the steady clock at the last byte the printer took
+  // The steady clock at the last byte the printer took, read when the printer is next looked
+  // at rather than at every printed line: a job's time-out is seconds, a line microseconds.
+  int64_t last_taken_ = 0;
+  bool taken_since_look_ = false;  // bytes were taken after last_taken_ was read
   std::vector<Job> finishing_;  // commands that have their end of input and may still run
   bool end_waited_ = false;     // every command so far has had its end wait
   uint8_t data_latch_ = 0;
