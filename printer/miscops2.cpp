@@ -194,12 +194,6 @@ void ViewFileCommand() {
   ClearWorkArea();
 }
 
-void ReadSuiteDrive(std::string& drive) {
-  pc::Open("c:\\kvy.cfg", pc::FileMode::Input, kFileChannel);
-  drive = pc::LineInputFile(kFileChannel);
-  pc::Close(kFileChannel);
-}
-
 void PrinterReadyNotice(int& row, int& col) {
   if (PrinterPortReady(1) != 0) return;
   ClearWorkArea();
