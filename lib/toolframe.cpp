@@ -211,7 +211,7 @@ void RunToolFrame(const ToolFrame& tool) {
     if (tool.clearing == ScreenClearing::WholeScreen) {
       pc::Cls();
     } else {
-      WipeBox(1, 25, 0, 81, 1);
+      ClearWorkArea();
     }
     for (int m = 1; m <= MenuTables::kMenus; ++m) tables.TitleHotPos[size_t(m)] = 1;
     for (const auto& [menu, position] : tool.titleHotPositions)

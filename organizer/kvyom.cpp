@@ -82,7 +82,7 @@ OrganizerOperations StandardOrganizerOperations() {
 }
 
 void NoFileSelected() {
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 5, 5, 75, 6, 14, 1, "");
   CenterText("You must SELECT a file before using this option.", 4);
   pc::Pause(3);
@@ -98,11 +98,6 @@ namespace {
 
 constexpr int kMenus = 5;
 constexpr int kAnyItem = -100;
-
-void ClearWorkArea() {
-  pc::Color(14, 1);
-  WipeBox(1, 25, 0, 81, 1);
-}
 
 OrganizerOutcome SortQuestion(const OrganizerOperations& ops, FileList& list, int& count) {
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
@@ -202,7 +197,10 @@ FrameStep Dispatch(const OrganizerOperations& ops, FileList& list, int& count, i
   for (const DispatchRow& row : kDispatch) {
     if (row.menu != menu || (row.item != kAnyItem && row.item != item)) continue;
     MouseHide();
-    if (row.before == Before::ClearWorkArea) ClearWorkArea();
+    if (row.before == Before::ClearWorkArea) {
+      pc::Color(14, 1);
+      ClearWorkArea();
+    }
     switch (row.action(ops, list, count)) {
       case OrganizerOutcome::Done:
         if (row.after == After::ClearScreenThenMouseShow) {

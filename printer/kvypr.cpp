@@ -66,7 +66,7 @@ void RunFileOperation(void (*operation)()) {
   MouseHide();
   pc::Color(14, 1);
   operation();
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
   ShowTitleBar();
 }

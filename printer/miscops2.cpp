@@ -35,8 +35,6 @@ const char* const kNoFile = "That file doesn't exist. Please try again.";
 
 void YellowOnBlue() { pc::Color(14, 1); }
 
-void ClearWorkArea() { WipeBox(1, 25, 0, 81, 1); }
-
 // A whole key: an extended key is taken with its scan code, so that nothing is left behind for
 // the next question.
 std::string TakeKey() {

@@ -69,7 +69,7 @@ void RunFileOperation(const PrinterPanel& panel, PanelOperation operation) {
   } else {
     ViewFileCommand();
   }
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   ShowPanelPointer(panel);
 }
 
