@@ -18,18 +18,15 @@ namespace {
 constexpr int kMenus = 5;
 
 const std::vector<std::string>& ChartsMenuDefinition() {
-  static const std::vector<std::string> definition = {
+  static const std::vector<std::string> definition = JoinDefinition({
       // ASCII Chart, Color Chart, Scan Code Chart, Code Lister: command titles
-      "0,0",
-      "0,0",
-      "0,0",
-      "0,0",
+      {"0,0"},
+      {"0,0"},
+      {"0,0"},
+      {"0,0"},
       // Exit
-      "3,19",
-      R"("Exit To DOS",9,1,0)",
-      R"("~",0,0,0)",
-      R"("Exit To Main Menu",9,1,0)",
-  };
+      ExitMenuDefinition(),
+  });
   return definition;
 }
 

@@ -23,42 +23,39 @@ const std::string& OrganizerMainMenuBar() {
 }
 
 const std::vector<std::string>& OrganizerMainMenuDefinition() {
-  static const std::vector<std::string> definition = {
+  static const std::vector<std::string> definition = JoinDefinition({
       // Contactfile: S twice; the engine's rule decides which one a typed S chooses.
-      "10,23",
-      R"("Select Address File",1,1,0)",
-      R"("~",0,0,0)",
-      R"("Add New Address",5,1,0)",
-      R"("Print Addresses",1,1,0)",
-      R"("~",0,0,0)",
-      R"("View Specific Address",6,1,0)",
-      R"("View All Addresses",6,1,0)",
-      R"("~",0,0,0)",
-      R"("Delete Data File",1,1,0)",
-      R"("Sort Data File",2,1,0)",
+      {"10,23",
+       R"("Select Address File",1,1,0)",
+       R"("~",0,0,0)",
+       R"("Add New Address",5,1,0)",
+       R"("Print Addresses",1,1,0)",
+       R"("~",0,0,0)",
+       R"("View Specific Address",6,1,0)",
+       R"("View All Addresses",6,1,0)",
+       R"("~",0,0,0)",
+       R"("Delete Data File",1,1,0)",
+       R"("Sort Data File",2,1,0)"},
       // Engagementdiary
-      "3,20",
-      R"("Calendar Interface",1,1,0)",
-      R"("~",1,1,0)",
-      R"("Engagementdiary",1,1,0)",
+      {"3,20",
+       R"("Calendar Interface",1,1,0)",
+       R"("~",1,1,0)",
+       R"("Engagementdiary",1,1,0)"},
       // Jotterly
-      "8,22",
-      R"("Select Jotterly File",1,1,0)",
-      R"("~",0,0,0)",
-      R"x("Add Note(s)",1,1,0)x",
-      R"("Print Jotterly",1,1,0)",
-      R"("Search For Note",12,1,0)",
-      R"("View Jotterly",1,1,0)",
-      R"("~",0,0,0)",
-      R"("Delete Jotterly File",1,1,0)",
+      {"8,22",
+       R"("Select Jotterly File",1,1,0)",
+       R"("~",0,0,0)",
+       R"x("Add Note(s)",1,1,0)x",
+       R"("Print Jotterly",1,1,0)",
+       R"("Search For Note",12,1,0)",
+       R"("View Jotterly",1,1,0)",
+       R"("~",0,0,0)",
+       R"("Delete Jotterly File",1,1,0)"},
       // Tagpressor: a command title
-      "0,0",
+      {"0,0"},
       // Exit
-      "3,19",
-      R"("Exit To DOS",9,1,0)",
-      R"("~",0,0,0)",
-      R"("Exit To Main Menu",9,1,0)",
-  };
+      ExitMenuDefinition(),
+  });
   return definition;
 }
 
