@@ -18,18 +18,15 @@ namespace {
 constexpr int kMenus = 5;
 
 const std::vector<std::string>& ChartsMenuDefinition() {
-  static const std::vector<std::string> definition = {
+  static const std::vector<std::string> definition = JoinDefinition({
       // ASCII Chart, Color Chart, Scan Code Chart, Code Lister: command titles
-      "0,0",
-      "0,0",
-      "0,0",
-      "0,0",
+      {"0,0"},
+      {"0,0"},
+      {"0,0"},
+      {"0,0"},
       // Exit
-      "3,19",
-      R"("Exit To DOS",9,1,0)",
-      R"("~",0,0,0)",
-      R"("Exit To Main Menu",9,1,0)",
-  };
+      ExitMenuDefinition(),
+  });
   return definition;
 }
 
@@ -42,11 +39,11 @@ void WaitForKey() {
 
 void ShowTable(const char* name, int maxLines) {
   MouseHide();
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   int count = 0;
   ViewTextFile(SuiteDrive() + ":\\kelv310\\" + name, maxLines, 2, 1, 15, 14, 1, 2, count, 21, 76,
                "", 0);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
 }
 
@@ -72,7 +69,7 @@ void ShowScanCodeChart() { ShowTable("keyscan.tbl", 56); }
 void ShowColorChart() {
   MouseHide();
   pc::Color(14, 1);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   ShowTitleBar();
   // The frame covers the date and clock line; the next pass of the menu brings it back.
   DrawBox(2, 1, 24, 80, 2, 14, 1, "");
@@ -98,12 +95,12 @@ void ShowColorChart() {
 
   pc::Color(14, 1);
   WaitForKey();
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
 }
 
 void StartSourceLister() {
   MouseHide();
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 10, 8, 70, 2, 14, 1, "");
   CenterText("Enter the path & full source code name of the file to be", 4);
   CenterText("printed when the source lister prompts you for a file name.", 5);

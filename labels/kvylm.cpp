@@ -51,8 +51,6 @@ namespace {
 
 constexpr int kMenus = 5;
 
-void WorkAreaBlank() { WipeBox(1, 25, 0, 81, 1); }
-
 [[noreturn]] void ExitToOrganizer() {
   MouseHide();
   pc::Color(14, 1);
@@ -81,17 +79,17 @@ std::vector<std::string> LabelFileLines(const std::vector<std::string>& typed) {
 MenuOutcome CreateLabel(int& LabelWidth) {
   MouseHide();
   pc::Color(14, 1);
-  WorkAreaBlank();
+  ClearWorkArea();
   ShowTitleBar();
   if (LabelWidth == 0) {
-    WorkAreaBlank();
+    ClearWorkArea();
     DrawBox(3, 10, 5, 70, 6, 14, 1, "");
     pc::Color(14, 1);
     CenterText("A printer must be chosen before creating labels.", 4);
     pc::Pause(2);
     return MenuOutcome::Restart;
   }
-  WorkAreaBlank();
+  ClearWorkArea();
   DrawBox(3, 10, 7, 70, 6, 14, 1, "");
   pc::Color(14, 1);
   CenterText("What is the label file name?", 4);
@@ -109,7 +107,7 @@ MenuOutcome CreateLabel(int& LabelWidth) {
   }
   const std::string file = directory + name + ".lab";
 
-  WorkAreaBlank();
+  ClearWorkArea();
   std::vector<std::string> typed;
   for (int n = 1; n <= 6; ++n) {
     DrawBox(3 * n + 2, 3, 3 * n + 4, 74, 6, 14, 1, "");
@@ -130,18 +128,18 @@ MenuOutcome CreateLabel(int& LabelWidth) {
     pc::PrintFile(channel, bytes, false);
   }
   // Six typed lines stay in their boxes until the next operation clears the work area.
-  if (typed.size() < 6 || typed.back().empty()) WorkAreaBlank();
+  if (typed.size() < 6 || typed.back().empty()) ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }
 
 MenuOutcome ShowBoxCharacters() {
   MouseHide();
-  WorkAreaBlank();
+  ClearWorkArea();
   const std::string name = SuiteDrive() + ":\\kelv310\\box.tbl";
   int count = 0;
   ViewTextFile(name, 32, 2, 1, 15, 14, 1, 2, count, 21, 76, "", 0);
-  WorkAreaBlank();
+  ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }

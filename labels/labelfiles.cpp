@@ -26,8 +26,6 @@ std::string FullName(const FileSpecParts& parts, const std::string& entry) {
   return parts.drive + ":" + parts.path + (parts.path == "\\" ? "" : "\\") + entry;
 }
 
-void WorkAreaBlank() { WipeBox(1, 25, 0, 81, 1); }
-
 // The line end of the text window, which leaves out the last screen row: on the window's last
 // row the window scrolls up instead of the screen.
 void WindowLineEnd() {
@@ -81,21 +79,21 @@ MenuOutcome PrintLabelFiles() {
   ChooseLabelFiles(pattern, list);
   if (!CheckPrinterReady()) return MenuOutcome::RestartNoPrinter;
   pc::Color(14, 1);
-  WorkAreaBlank();
+  ClearWorkArea();
   DrawBox(3, 10, 6, 70, 6, 14, 1, "");
   pc::Color(14, 1);
   CenterText("How many labels do you want?", 4);
   pc::Locate(5, 39, 1);
   const std::string answer = pc::InputValue();
   if (answer.empty() || answer == "0") {
-    WorkAreaBlank();
+    ClearWorkArea();
     MouseShow();
     return MenuOutcome::Done;
   }
   const int copies = LabelCopies(answer);
   const FileSpecParts parts = SplitFileSpec(pattern);
   for (size_t k = 1; k < list.size() && !list[k].empty(); ++k) {
-    WorkAreaBlank();
+    ClearWorkArea();
     DrawBox(3, 10, 5, 70, 6, 14, 1, "");
     pc::Color(14, 1);
     CenterText("PRINTING " + list[k], 4);
@@ -108,7 +106,7 @@ MenuOutcome PrintLabelFiles() {
       while (!pc::Eof(channel)) {
         const std::string line = pc::LineInputFile(channel);
         if (pc::Inkey() == "\x1b") {
-          WorkAreaBlank();
+          ClearWorkArea();
           MouseShow();
           return MenuOutcome::Done;
         }
@@ -116,7 +114,7 @@ MenuOutcome PrintLabelFiles() {
       }
     }
   }
-  WorkAreaBlank();
+  ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }
@@ -150,7 +148,7 @@ MenuOutcome ViewLabelFiles() {
     }
     pc::Cls();
   }
-  WorkAreaBlank();
+  ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }
@@ -180,10 +178,10 @@ MenuOutcome DeleteLabelFiles() {
     } else {
       CenterText("Label not successfully deleted", 6);
       pc::Pause(1);
-      WorkAreaBlank();
+      ClearWorkArea();
     }
   }
-  WorkAreaBlank();
+  ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }

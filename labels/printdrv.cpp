@@ -45,7 +45,7 @@ const PitchCodeTable& OkidataPitchCodes() {
 MenuOutcome PitchPanel(const PitchCodeTable& codes, int& LabelWidth) {
   MouseHide();
   pc::Color(14, 1);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   if (!CheckPrinterReady()) return MenuOutcome::RestartNoPrinter;
   DrawBox(5, 31, 13, 51, 6, 14, 1, "");
   DrawDivider(7, 31, 7, 51, 2, 14, 1);
@@ -73,7 +73,7 @@ MenuOutcome PitchPanel(const PitchCodeTable& codes, int& LabelWidth) {
     default:
       break;
   }
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
   return MenuOutcome::Done;
 }

@@ -20,7 +20,7 @@ void Refuse(int boxLeft, int boxBottom, const std::vector<std::string>& lines) {
   int row = 5;
   for (const auto& line : lines) CenterText(line, row++);
   pc::Pause(2);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
 }
 
@@ -71,7 +71,7 @@ bool PickDataFiles(const DataFilePicker& picker, std::vector<std::string>& list,
   for (size_t i = 0; i < marks.size() && marked < kMostDataFiles; ++i)
     if (marks[i] == '1') list[size_t(++marked)] = table(int(i) + 1, kDirName);
   pc::Color(14, 1);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
   return true;
 }

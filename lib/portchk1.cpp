@@ -10,11 +10,11 @@ namespace kvy {
 
 bool PrinterPortCheck() {
   if (PrinterPortReady(1) != 0) return true;
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
   CenterText("The printer is not ready.  Please check it.", 4);
   pc::Pause(2);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   return false;
 }
 

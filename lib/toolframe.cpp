@@ -200,6 +200,27 @@ std::string DefinitionText(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  return lines;
+}
+
+std::vector<std::string> ExitMenuDefinition(std::initializer_list<std::string_view> further) {
+  constexpr std::string_view kToDos = "Exit To DOS";
+  size_t longest = kToDos.size();
+  for (std::string_view label : further) longest = std::max(longest, label.size());
+  // Every way out answers to the letter after "Exit To ".
+  const auto item = [](std::string_view label) { return "\"" + std::string(label) + "\",9,1,0"; };
+  std::vector<std::string> lines = {
+      std::to_string(1 + 2 * further.size()) + "," + std::to_string(longest + 2), item(kToDos)};
+  for (std::string_view label : further) {
+    lines.push_back(R"("~",0,0,0)");
+    lines.push_back(item(label));
+  }
+  return lines;
+}
+
 void RunToolFrame(const ToolFrame& tool) {
   for (;;) {
     MenuTables tables;
@@ -211,7 +232,7 @@ void RunToolFrame(const ToolFrame& tool) {
     if (tool.clearing == ScreenClearing::WholeScreen) {
       pc::Cls();
     } else {
-      WipeBox(1, 25, 0, 81, 1);
+      ClearWorkArea();
     }
     for (int m = 1; m <= MenuTables::kMenus; ++m) tables.TitleHotPos[size_t(m)] = 1;
     for (const auto& [menu, position] : tool.titleHotPositions)

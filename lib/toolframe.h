@@ -4,6 +4,7 @@
 // over to another program.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,13 @@ void ReadSwitches(const std::string& commandTail, int& mouseFlag, int& rows);
 void LoadMenuDefinition(const std::string& definition, int menuCount, MenuTables& tables);
 // A definition kept as one entry a line, as the loading reads it.
 std::string DefinitionText(const std::vector<std::string>& lines);
+// A definition made of parts: a tool's or a panel's own menus and its Exit menu.
+std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts);
+// The Exit menu that ends every main menu and printer panel: "Exit To DOS", then each further
+// way out after a separator (a tool's: "Exit To Main Menu"), the menu two columns wider than its
+// longest label.
+std::vector<std::string> ExitMenuDefinition(
+    std::initializer_list<std::string_view> further = {"Exit To Main Menu"});
 
 // Bar text written with '_' for character 255, which shows as a blank but keeps a title of
 // several words together.

@@ -120,6 +120,18 @@ TEST(MenuDefinition, LoadsMenusItemsAndSeparators) {
   EXPECT_EQ(t.ItemHotPos[3][1], 3);
 }
 
+// The tools' Exit menu, and a panel's with a way out more: each label hot on the letter after
+// "Exit To ", the menu two columns wider than its longest label.
+TEST(MenuDefinition, TheExitMenuFitsItsWaysOut) {
+  EXPECT_EQ(JoinDefinition({{"0,0"}, ExitMenuDefinition()}),
+            (std::vector<std::string>{"0,0", "3,19", R"("Exit To DOS",9,1,0)", R"("~",0,0,0)",
+                                      R"("Exit To Main Menu",9,1,0)"}));
+  EXPECT_EQ(ExitMenuDefinition({"Exit To Printer Menu", "Exit To Main"}),
+            (std::vector<std::string>{"5,22", R"("Exit To DOS",9,1,0)", R"("~",0,0,0)",
+                                      R"("Exit To Printer Menu",9,1,0)", R"("~",0,0,0)",
+                                      R"("Exit To Main",9,1,0)"}));
+}
+
 TEST(MenuDefinition, RefusesWhatTheTablesCannotHold) {
   struct Case {
     const char* definition;

@@ -17,4 +17,6 @@ void WipeBox(int& top, int& bottom, int& left, int& right, int& background) {
   }
 }
 
+void ClearWorkArea() { WipeBox(1, 25, 0, 81, 1); }
+
 }  // namespace kvy

@@ -11,4 +11,8 @@ inline void WipeBox(int&& top, int&& bottom, int&& left, int&& right, int&& back
   WipeBox(top, bottom, left, right, background);
 }
 
+// The work area, rows 2 to 24 between the menu bar and the bottom row, blanked in blue; the
+// foreground stays. What every tool does before and after an operation.
+void ClearWorkArea();
+
 }  // namespace kvy

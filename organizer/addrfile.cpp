@@ -69,7 +69,7 @@ bool IsContactFileName(const std::string& name) {
 }
 
 void NotAContactFile() {
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 5, 5, 75, 6, 14, 1, "");
   CenterText("This option needs a contact file (.ADD). Please SELECT one.", 4);
   pc::Pause(3);
@@ -96,7 +96,7 @@ const std::string kStatusLine = "Contactfile III" + std::string(13, ' ') +
 // The message box of a new name that cannot be taken; the operation then ends with
 // ReturnToStart.
 void RefuseNewName(const char* message) {
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
   CenterText(message, 4);
   pc::Pause(2);
@@ -231,7 +231,7 @@ OrganizerOutcome ViewAddress(FileList& CurrentFileList, int& CurrentFileCount) {
     }
   }
   pc::Close(channel);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   return OrganizerOutcome::Done;
 }
 
@@ -254,7 +254,7 @@ OrganizerOutcome ViewAllAddresses(FileList& CurrentFileList, int& CurrentFileCou
   }
   StatusLineWait();
   pc::Close(channel);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   return OrganizerOutcome::Done;
 }
 
@@ -268,7 +268,7 @@ OrganizerOutcome DeleteAddressFile(FileList& CurrentFileList, int& CurrentFileCo
   CenterText(shown + " will be deleted.  Continue? (Y/N)", 6);
   std::string key = TakeKey();
   if (key != "Y" && key != "y") {
-    WipeBox(1, 25, 0, 81, 1);
+    ClearWorkArea();
     return OrganizerOutcome::Done;
   }
   int deleted = 0;

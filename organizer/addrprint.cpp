@@ -149,7 +149,7 @@ OrganizerOutcome PrintAddresses(FileList& CurrentFileList, int& CurrentFileCount
   int channel = pc::FreeFile();
   pc::Open(path, pc::FileMode::Random, channel, kAddressRecordLength);
   pc::ChannelGuard open(channel);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(5, 17, 7, 64, 6, 14, 1, "");
   CenterText("Would you like a custom page header? (Y/N)", 6);
   std::string key = TakeKey();
@@ -176,7 +176,7 @@ OrganizerOutcome PrintAddresses(FileList& CurrentFileList, int& CurrentFileCount
     if (i % kRecordsPerPage == 0 || i == count) pc::LPrint("\f");
   }
   pc::Close(channel);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   ShowTitleBar();
   return OrganizerOutcome::Done;
 }
@@ -184,7 +184,7 @@ OrganizerOutcome PrintAddresses(FileList& CurrentFileList, int& CurrentFileCount
 bool PrepareSort(const FileList& CurrentFileList, int CurrentFileCount, std::string& path) {
   pc::Color(14, 1);
   path = CurrentFilePath(CurrentFileList, CurrentFileCount);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   if (CurrentFileName(CurrentFileList, CurrentFileCount).empty()) {
     DrawBox(3, 5, 5, 75, 6, 14, 1, "");
     CenterText("You must SELECT an Contactfile file before attempting to Sort.", 4);
@@ -202,7 +202,7 @@ void ReportSorted() {
   WipeBox(3, 5, 10, 70, 1);
   CenterText("The records are now sorted.", 4);
   pc::Pause(2);
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
 }
 
 OrganizerOutcome SortByLastName(FileList& CurrentFileList, int& CurrentFileCount) {

@@ -23,42 +23,39 @@ const std::string& OrganizerMainMenuBar() {
 }
 
 const std::vector<std::string>& OrganizerMainMenuDefinition() {
-  static const std::vector<std::string> definition = {
+  static const std::vector<std::string> definition = JoinDefinition({
       // Contactfile: S twice; the engine's rule decides which one a typed S chooses.
-      "10,23",
-      R"("Select Address File",1,1,0)",
-      R"("~",0,0,0)",
-      R"("Add New Address",5,1,0)",
-      R"("Print Addresses",1,1,0)",
-      R"("~",0,0,0)",
-      R"("View Specific Address",6,1,0)",
-      R"("View All Addresses",6,1,0)",
-      R"("~",0,0,0)",
-      R"("Delete Data File",1,1,0)",
-      R"("Sort Data File",2,1,0)",
+      {"10,23",
+       R"("Select Address File",1,1,0)",
+       R"("~",0,0,0)",
+       R"("Add New Address",5,1,0)",
+       R"("Print Addresses",1,1,0)",
+       R"("~",0,0,0)",
+       R"("View Specific Address",6,1,0)",
+       R"("View All Addresses",6,1,0)",
+       R"("~",0,0,0)",
+       R"("Delete Data File",1,1,0)",
+       R"("Sort Data File",2,1,0)"},
       // Engagementdiary
-      "3,20",
-      R"("Calendar Interface",1,1,0)",
-      R"("~",1,1,0)",
-      R"("Engagementdiary",1,1,0)",
+      {"3,20",
+       R"("Calendar Interface",1,1,0)",
+       R"("~",1,1,0)",
+       R"("Engagementdiary",1,1,0)"},
       // Jotterly
-      "8,22",
-      R"("Select Jotterly File",1,1,0)",
-      R"("~",0,0,0)",
-      R"x("Add Note(s)",1,1,0)x",
-      R"("Print Jotterly",1,1,0)",
-      R"("Search For Note",12,1,0)",
-      R"("View Jotterly",1,1,0)",
-      R"("~",0,0,0)",
-      R"("Delete Jotterly File",1,1,0)",
+      {"8,22",
+       R"("Select Jotterly File",1,1,0)",
+       R"("~",0,0,0)",
+       R"x("Add Note(s)",1,1,0)x",
+       R"("Print Jotterly",1,1,0)",
+       R"("Search For Note",12,1,0)",
+       R"("View Jotterly",1,1,0)",
+       R"("~",0,0,0)",
+       R"("Delete Jotterly File",1,1,0)"},
       // Tagpressor: a command title
-      "0,0",
+      {"0,0"},
       // Exit
-      "3,19",
-      R"("Exit To DOS",9,1,0)",
-      R"("~",0,0,0)",
-      R"("Exit To Main Menu",9,1,0)",
-  };
+      ExitMenuDefinition(),
+  });
   return definition;
 }
 
@@ -82,7 +79,7 @@ OrganizerOperations StandardOrganizerOperations() {
 }
 
 void NoFileSelected() {
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   DrawBox(3, 5, 5, 75, 6, 14, 1, "");
   CenterText("You must SELECT a file before using this option.", 4);
   pc::Pause(3);
@@ -98,11 +95,6 @@ namespace {
 
 constexpr int kMenus = 5;
 constexpr int kAnyItem = -100;
-
-void ClearWorkArea() {
-  pc::Color(14, 1);
-  WipeBox(1, 25, 0, 81, 1);
-}
 
 OrganizerOutcome SortQuestion(const OrganizerOperations& ops, FileList& list, int& count) {
   DrawBox(3, 10, 5, 70, 6, 14, 1, "");
@@ -202,7 +194,10 @@ FrameStep Dispatch(const OrganizerOperations& ops, FileList& list, int& count, i
   for (const DispatchRow& row : kDispatch) {
     if (row.menu != menu || (row.item != kAnyItem && row.item != item)) continue;
     MouseHide();
-    if (row.before == Before::ClearWorkArea) ClearWorkArea();
+    if (row.before == Before::ClearWorkArea) {
+      pc::Color(14, 1);
+      ClearWorkArea();
+    }
     switch (row.action(ops, list, count)) {
       case OrganizerOutcome::Done:
         if (row.after == After::ClearScreenThenMouseShow) {

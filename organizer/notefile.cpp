@@ -23,8 +23,6 @@ constexpr int kNoteChannel = 1;
 
 void Box(int top, int left, int bottom, int right) { DrawBox(top, left, bottom, right, 6, 14, 1, ""); }
 
-void ClearWorkArea() { WipeBox(1, 25, 0, 81, 1); }
-
 // Lines typed into a contact file would break its fixed-length records, so notes go only into
 // a file that is a note file by its name.
 bool IsNoteFileName(const std::string& name) {

@@ -104,7 +104,7 @@ OrganizerOutcome PrintNotes(FileList& CurrentFileList, int& CurrentFileCount) {
     }
     pc::LPrint("\f");
     pc::Close(kNoteChannel);
-    WipeBox(1, 25, 0, 81, 1);
+    ClearWorkArea();
     return OrganizerOutcome::Done;
   }
 }

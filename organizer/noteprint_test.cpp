@@ -41,7 +41,7 @@ struct Organizer {
       // What the dispatch does before "Search For Note"; "Print Jotterly" sets its own colours.
       if (op == SearchNotes) {
         pc::Color(14, 1);
-        WipeBox(1, 25, 0, 81, 1);
+        ClearWorkArea();
       }
       outcome = op(list, count);
     });

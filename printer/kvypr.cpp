@@ -19,40 +19,37 @@ const std::string& PrinterMainMenuBar() {
 }
 
 const std::vector<std::string>& PrinterMainMenuDefinition() {
-  static const std::vector<std::string> definition = {
+  static const std::vector<std::string> definition = JoinDefinition({
       // 9 Pin
-      "4,16",
-      R"("C_Itoh 8510",1,1,0)",
-      R"("IBM Proprinter",1,1,0)",
-      R"("NEC 1550",1,1,0)",
-      R"("Okidata 82/83",1,1,0)",
+      {"4,16",
+       R"("C_Itoh 8510",1,1,0)",
+       R"("IBM Proprinter",1,1,0)",
+       R"("NEC 1550",1,1,0)",
+       R"("Okidata 82/83",1,1,0)"},
       // 24 Pin
-      "4,15",
-      R"("Alps 24 Pin",1,1,0)",
-      R"("Citizen 120-D",1,1,0)",
-      R"("Epson 24 Pin",1,1,0)",
-      R"("NEC 24 Pin",1,1,0)",
+      {"4,15",
+       R"("Alps 24 Pin",1,1,0)",
+       R"("Citizen 120-D",1,1,0)",
+       R"("Epson 24 Pin",1,1,0)",
+       R"("NEC 24 Pin",1,1,0)"},
       // Print File, View File
-      "0,0",
-      "0,0",
+      {"0,0"},
+      {"0,0"},
       // Print Spooler; S is taken by Spool Start, so Spool Suspend answers to u.
-      "8,15",
-      R"("Spool Add",7,1,0)",
-      R"("Spool Check",7,1,0)",
-      R"("Spool Delete",7,1,0)",
-      R"("Spool Flush",7,1,0)",
-      R"("Spool List",7,1,0)",
-      R"("~",0,0,0)",
-      R"("Spool Start",7,1,0)",
-      R"("Spool Suspend",8,1,0)",
+      {"8,15",
+       R"("Spool Add",7,1,0)",
+       R"("Spool Check",7,1,0)",
+       R"("Spool Delete",7,1,0)",
+       R"("Spool Flush",7,1,0)",
+       R"("Spool List",7,1,0)",
+       R"("~",0,0,0)",
+       R"("Spool Start",7,1,0)",
+       R"("Spool Suspend",8,1,0)"},
       // DOS Shell
-      "0,0",
+      {"0,0"},
       // Exit
-      "3,19",
-      R"("Exit To DOS",9,1,0)",
-      R"("~",0,0,0)",
-      R"("Exit To Main Menu",9,1,0)",
-  };
+      ExitMenuDefinition(),
+  });
   return definition;
 }
 
@@ -66,7 +63,7 @@ void RunFileOperation(void (*operation)()) {
   MouseHide();
   pc::Color(14, 1);
   operation();
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   MouseShow();
   ShowTitleBar();
 }

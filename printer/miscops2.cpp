@@ -35,8 +35,6 @@ const char* const kNoFile = "That file doesn't exist. Please try again.";
 
 void YellowOnBlue() { pc::Color(14, 1); }
 
-void ClearWorkArea() { WipeBox(1, 25, 0, 81, 1); }
-
 // A whole key: an extended key is taken with its scan code, so that nothing is left behind for
 // the next question.
 std::string TakeKey() {
@@ -192,12 +190,6 @@ void ViewFileCommand() {
   std::string title;
   ViewTextFile(name, max_lines, top, left, fg, frame_fg, bg, style, count, rows, width, title, mode);
   ClearWorkArea();
-}
-
-void ReadSuiteDrive(std::string& drive) {
-  pc::Open("c:\\kvy.cfg", pc::FileMode::Input, kFileChannel);
-  drive = pc::LineInputFile(kFileChannel);
-  pc::Close(kFileChannel);
 }
 
 void PrinterReadyNotice(int& row, int& col) {

@@ -1,7 +1,6 @@
 // MISCOPS2: printing a text file with page headers and numbered footers, showing a text file in
-// the viewer, the suite's drive letter, and the printer port exchange.
+// the viewer, and the printer port exchange.
 #pragma once
-#include <string>
 
 namespace kvy {
 
@@ -12,9 +11,6 @@ void PrintTextFile();
 
 // Asks for a file and shows it in the viewer until Esc.
 void ViewFileCommand();
-
-// The first line of "c:\kvy.cfg": the letter of the drive the suite is installed on.
-void ReadSuiteDrive(std::string& drive);
 
 // A notice when LPT1 is not ready; row and col come back where it was shown. Kept for the
 // operations that want to warn before printing.

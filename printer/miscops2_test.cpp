@@ -292,21 +292,6 @@ TEST(ViewFileCommand, ShowsTheFileInTheViewerUntilEsc) {
   for (int r = 2; r <= 24; ++r) EXPECT_EQ(RightTrim(t.Row(r)), "") << "row " << r;
 }
 
-TEST(ReadSuiteDrive, FirstLineOfTheConfigurationFile) {
-  Root root;
-  TestMachine t({}, root.dir.path());
-  RunResult r = t.Run([] {
-    std::string drive = "x";
-    ReadSuiteDrive(drive);
-  });
-  EXPECT_EQ(r.how, How::Error);
-  EXPECT_EQ(r.message, "File not found");
-  root.Put("KVY.CFG", "D\r\nsomething else\r\n");
-  std::string drive;
-  EXPECT_EQ(t.Run([&] { ReadSuiteDrive(drive); }).how, How::Returned);
-  EXPECT_EQ(drive, "D");
-}
-
 TEST(PrinterReadyNotice, OnlyWhenLpt1IsNotReady) {
   {
     TestMachine t;

@@ -13,19 +13,8 @@ namespace kvy {
 
 PrinterBytes TextBytes(std::string_view text) { return PrinterBytes(text.begin(), text.end()); }
 
-std::vector<std::string> ExitMenuDefinition(std::string_view main_label) {
-  return {"5,22",
-          R"("Exit To DOS",9,1,0)",
-          R"("~",0,0,0)",
-          R"("Exit To Printer Menu",9,1,0)",
-          R"("~",0,0,0)",
-          "\"" + std::string(main_label) + "\",9,1,0"};
-}
-
-std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> lines;
-  for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
-  return lines;
+std::vector<std::string> PanelExitMenuDefinition(std::string_view main_label) {
+  return ExitMenuDefinition({"Exit To Printer Menu", main_label});
 }
 
 const PrinterCode* FindPrinterCode(const PrinterPanel& panel, int menu, int item) {
@@ -69,7 +58,7 @@ void RunFileOperation(const PrinterPanel& panel, PanelOperation operation) {
   } else {
     ViewFileCommand();
   }
-  WipeBox(1, 25, 0, 81, 1);
+  ClearWorkArea();
   ShowPanelPointer(panel);
 }
 

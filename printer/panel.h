@@ -3,7 +3,6 @@
 // framework.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +56,9 @@ struct PrinterPanel {
 
 // The bytes of a printable text, for the panels' test lines.
 PrinterBytes TextBytes(std::string_view text);
-// The definition lines of the Exit menu that ends every panel; main_label is the fifth line.
-std::vector<std::string> ExitMenuDefinition(std::string_view main_label = "Exit To Main Menu");
-// A definition made of a panel's own menus and its Exit menu.
-std::vector<std::string> JoinDefinition(std::initializer_list<std::vector<std::string>> parts);
+// The Exit menu that ends every panel: the tools' Exit menu with "Exit To Printer Menu" before
+// main_label.
+std::vector<std::string> PanelExitMenuDefinition(std::string_view main_label = "Exit To Main Menu");
 
 // The entry the panel's code table holds for (menu, item), or none.
 const PrinterCode* FindPrinterCode(const PrinterPanel& panel, int menu, int item);

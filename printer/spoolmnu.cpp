@@ -152,8 +152,6 @@ const char* const kNoSpec = "A file spec must be entered.";
 const char* const kDeleted = " has been deleted from the print queue.";
 const char* const kNotQueued = " was not found in the print queue.";
 
-void ClearWorkArea() { WipeBox(1, 25, 0, 81, 1); }
-
 void Begin() {
   MouseHide();
   pc::Color(14, 1);

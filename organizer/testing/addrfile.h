@@ -68,7 +68,7 @@ class ContactFileTest : public ::testing::Test {
   RunResult Run(const Operation& op) {
     return m_.t().Run([&] {
       pc::Color(14, 1);
-      WipeBox(1, 25, 0, 81, 1);
+      ClearWorkArea();
       outcome_ = op(list_, count_);
     });
   }

@@ -17,7 +17,7 @@ const PrinterPanel& Alps24PinPanelData() {
     for (PrinterCode& code : alps.codes)
       if (code.menu == 2 && code.item == 10) code.bytes = {kEsc, 'R', 64};
     // The Exit menu's last item reads "Exit To Main".
-    alps.definition.back() = ExitMenuDefinition("Exit To Main").back();
+    alps.definition.back() = PanelExitMenuDefinition("Exit To Main").back();
     // The mouse driver is reset after the set-up, which puts the pointer in the middle.
     alps.pointer = PanelPointer::Reset;
     return alps;

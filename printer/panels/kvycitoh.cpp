@@ -56,7 +56,7 @@ const PrinterPanel& CItoh8510PanelData() {
           {"0,0"},  // Shell
           {"0,0"},  // View File
           {"0,0"},  // Port
-          ExitMenuDefinition(),
+          PanelExitMenuDefinition(),
       }),
       .codes = {
           // Pitch

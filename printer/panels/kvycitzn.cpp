@@ -94,7 +94,7 @@ const PrinterPanel& Citizen120DPanelData() {
            R"("Right",1,1,0)",
            R"("Center",1,1,0)",
            R"("Full",1,1,0)"},
-          ExitMenuDefinition(),
+          PanelExitMenuDefinition(),
       }),
       .codes = {
           // Pitch

@@ -72,7 +72,7 @@ const PrinterPanel& IbmProprinterPanelData() {
            R"("Proportional On",1,1,0)",
            R"("Proportional Off",2,1,0)"},
           {"0,0"},  // Port
-          ExitMenuDefinition(),
+          PanelExitMenuDefinition(),
       }),
       .codes = {
           // Pitch

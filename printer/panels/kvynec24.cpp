@@ -101,7 +101,7 @@ const PrinterPanel& Nec24PinPanelData() {
            R"("Right",1,1,0)",
            R"("Center",1,1,0)",
            R"("Full",1,1,0)"},
-          ExitMenuDefinition(),
+          PanelExitMenuDefinition(),
       }),
       .codes = {
           // Pitch

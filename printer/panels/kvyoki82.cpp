@@ -46,7 +46,7 @@ const PrinterPanel& Okidata8283PanelData() {
           {"0,0"},  // DOS Shell
           {"0,0"},  // View File
           {"0,0"},  // Port
-          ExitMenuDefinition(),
+          PanelExitMenuDefinition(),
       }),
       .codes = {
           // Options
