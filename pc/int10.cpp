@@ -49,31 +49,10 @@ void Video::Interrupt10(Regs& r) {
       }
       break;
     }
-    case 0x0E: {
-      int row = cursor_row(), col = cursor_col();
-      uint8_t ch = r.al();
-      if (ch == 0x0D) {
-        col = 0;
-      } else if (ch == 0x0A) {
-        ++row;
-      } else if (ch == 0x08) {
-        if (col > 0) --col;
-      } else if (ch == 0x07) {
-        m_.speaker().Bell();
-      } else {
-        PutCell(row, col, ch, AttrAt(row, col));
-        if (++col >= 80) {
-          col = 0;
-          ++row;
-        }
-      }
-      if (row >= rows()) {
-        Scroll(1, 0, 0, rows() - 1, 79, AttrAt(rows() - 1, 79));
-        row = rows() - 1;
-      }
-      SetCursor(row, col);
+    case 0x0E:
+      if (r.al() == 0x07) m_.speaker().Bell();
+      Teletype(r.al());
       break;
-    }
     case 0x0F:
       r.set_al(m_.memory().Get8(bda::kSegment, bda::kVideoMode));
       r.set_ah(80);

@@ -6,7 +6,6 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
 
 namespace pc {
 
@@ -30,10 +29,10 @@ void Dos::Interrupt21(Regs& r) {
   };
   auto path_at = [&](uint16_t seg, uint16_t off) { return mem.ReadUntil(seg, off, '\0', 128); };
   switch (r.ah()) {
-    case 0x02: ConsoleWriteRaw(std::string(1, char(r.dl()))); break;
+    case 0x02: ConsoleWrite(std::string(1, char(r.dl()))); break;
     case 0x06:
       if (r.dl() != 0xFF) {
-        ConsoleWriteRaw(std::string(1, char(r.dl())));
+        ConsoleWrite(std::string(1, char(r.dl())));
       } else if (con_scan_) {
         r.set_al(*con_scan_);
         con_scan_.reset();
@@ -62,7 +61,7 @@ void Dos::Interrupt21(Regs& r) {
     }
     case 0x09: {
       std::string s = mem.ReadUntil(r.ds, r.dx, '$');
-      ConsoleWriteRaw(s);
+      ConsoleWrite(s);
       break;
     }
     case 0x0B:

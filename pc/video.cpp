@@ -108,6 +108,28 @@ void Video::Scroll(int lines, int top, int left, int bottom, int right, uint8_t 
   Touch();
 }
 
+void Video::Teletype(uint8_t ch, std::optional<uint8_t> fill) {
+  int row = cursor_row(), col = cursor_col();
+  if (ch == 0x0D) {
+    col = 0;
+  } else if (ch == 0x0A) {
+    ++row;
+  } else if (ch == 0x08) {
+    if (col > 0) --col;
+  } else if (ch != 0x07) {
+    PutCell(row, col, ch, AttrAt(row, col));
+    if (++col >= 80) {
+      col = 0;
+      ++row;
+    }
+  }
+  if (row >= rows()) {
+    Scroll(1, 0, 0, rows() - 1, 79, fill ? *fill : AttrAt(rows() - 1, 79));
+    row = rows() - 1;
+  }
+  SetCursor(row, col);
+}
+
 bool Video::PortIn(uint16_t port, uint8_t& value) {
   const uint16_t status = uint16_t(m_.memory().Get16(kSeg, bda::kCrtPort) + 6);
   if (port == status || port == 0x3DA || port == 0x3BA) {
