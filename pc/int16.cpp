@@ -18,10 +18,10 @@ void Keyboard::Interrupt16(Regs& r) {
       if (w) {
         r.ax = *w;
         r.set_zero(false);
-        m_.Activity();
+        m_.wait().Activity();
       } else {
         r.set_zero(true);
-        m_.IdlePoll();
+        m_.wait().IdlePoll();
       }
       break;
     }

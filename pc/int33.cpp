@@ -45,7 +45,7 @@ void Mouse::Interrupt33(Regs& r) {
         // as it polls, so that a held-back release comes in its time.
         const size_t waiting = pending_.size();
         ApplyPending();
-        if (pending_.size() == waiting) m_.IdlePoll();
+        if (pending_.size() == waiting) m_.wait().IdlePoll();
         ApplyPending();
         break;
       }
@@ -62,7 +62,7 @@ void Mouse::Interrupt33(Regs& r) {
         r.cx = uint16_t(presses ? press_x_[b] : release_x_[b]);
         r.dx = uint16_t(presses ? press_y_[b] : release_y_[b]);
         count = 0;
-        if (r.bx == 0) m_.IdlePoll();
+        if (r.bx == 0) m_.wait().IdlePoll();
         break;
       }
       default: break;

@@ -55,7 +55,7 @@ void Keyboard::SetModifier(Modifier mod, bool down) {
   }
   mem.Set8(kSeg, bda::kKbdFlags, f1);
   mem.Set8(kSeg, bda::kKbdFlags2, f2);
-  m_.Activity();
+  m_.wait().Activity();
 }
 
 std::optional<uint16_t> Keyboard::Translate(uint8_t scan_code, uint8_t ascii) const {
@@ -73,7 +73,7 @@ std::optional<uint16_t> Keyboard::Translate(uint8_t scan_code, uint8_t ascii) co
 bool Keyboard::Press(uint8_t scan_code, uint8_t ascii) {
   std::optional<uint16_t> word = Translate(scan_code, ascii);
   if (!word) return true;
-  m_.Activity();
+  m_.wait().Activity();
   return PushWord(*word);
 }
 
@@ -128,7 +128,7 @@ bool Keyboard::PushWord(uint16_t word) {
   if (full) return false;  // the BIOS beeps and drops the key
   mem.Set16(kSeg, tail, word);
   mem.Set16(kSeg, bda::kKbdTail, next);
-  m_.Activity();
+  m_.wait().Activity();
   return true;
 }
 
@@ -171,10 +171,10 @@ void Keyboard::Flush() {
 uint16_t Keyboard::WaitWord() {
   for (;;) {
     if (auto w = PopWord()) {
-      m_.Activity();
+      m_.wait().Activity();
       return *w;
     }
-    m_.IdlePoll();
+    m_.wait().IdlePoll();
   }
 }
 

@@ -13,7 +13,7 @@ void Mouse::MoveTo(int column, int row) {
   if (row > 50) row = 50;
   x_ = (column - 1) * 8;
   y_ = (row - 1) * 8;
-  m_.Activity();
+  m_.wait().Activity();
   m_.video().Touch();
 }
 
@@ -52,7 +52,7 @@ void Mouse::ApplyPress(int button) {
   press_x_[button] = x_;
   press_y_[button] = y_;
   press_unseen_[button] = true;
-  m_.Activity();
+  m_.wait().Activity();
 }
 
 void Mouse::ApplyRelease(int button) {
@@ -62,7 +62,7 @@ void Mouse::ApplyRelease(int button) {
   ++release_count_[button];
   release_x_[button] = x_;
   release_y_[button] = y_;
-  m_.Activity();
+  m_.wait().Activity();
 }
 
 // A program often finds a button down in one place and acts on it in another that reads the
