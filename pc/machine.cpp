@@ -52,9 +52,9 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
       memory_(std::make_unique<Memory>()),
       clock_(clock ? std::move(clock) : std::make_unique<HostClock>()),
       wait_(*this),
-      video_(*this),
-      keyboard_(*this),
-      mouse_(*this, config_.mouse),
+      video_(*memory_, config_.adapter),
+      keyboard_(*memory_, wait_),
+      mouse_(*clock_, video_, wait_, config_.mouse),
       speaker_(*this) {
   IgnoreBrokenPipes();
   time_offset_ = ParseOffset(state_.Read("clock")).value_or(0);
@@ -144,7 +144,7 @@ void Machine::Out(uint16_t port, uint8_t value) {
 void Machine::Interrupt(int number, Regs& r) {
   switch (number) {
     case 0x05: printers_->Interrupt05(r); break;
-    case 0x10: video_.Interrupt10(r); break;
+    case 0x10: video_.Interrupt10(r, speaker_, *printers_); break;
     case 0x13: disk_->Interrupt13(r); break;
     case 0x16: keyboard_.Interrupt16(r); break;
     case 0x17: printers_->Interrupt17(r); break;

@@ -9,11 +9,13 @@
 
 namespace pc {
 
-class Machine;
+class Memory;
+class Printers;
+class Speaker;
 
 class Video {
  public:
-  explicit Video(Machine& m);
+  Video(Memory& memory, Adapter adapter);
 
   Adapter adapter() const { return adapter_; }
   bool monochrome() const { return adapter_ == Adapter::Mda || adapter_ == Adapter::Hercules; }
@@ -53,14 +55,16 @@ class Video {
   bool PortIn(uint16_t port, uint8_t& value);
   bool PortOut(uint16_t port, uint8_t value);
 
-  void Interrupt10(Regs& r);
+  // INT 10h; the bell of the teletype rings the speaker, and the alternate print-screen routine
+  // is the printers' to select.
+  void Interrupt10(Regs& r, Speaker& speaker, Printers& printers);
 
   // Bumped on every change the front end must show (cells are compared by the front end).
   uint64_t generation() const { return generation_; }
   void Touch() { ++generation_; }
 
  private:
-  Machine& m_;
+  Memory& memory_;
   Adapter adapter_;
   uint8_t status_toggle_ = 0;
   uint8_t herc_toggle_ = 0;
