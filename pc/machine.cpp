@@ -64,7 +64,7 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
   dos_ = std::make_unique<Dos>(*this);
   printers_ = std::make_unique<Printers>(*this);
   spooler_ = std::make_unique<Spooler>(*this);
-  disk_ = std::make_unique<Disk>(*this);
+  disk_ = std::make_unique<Disk>(config_.disk, state_);
   SyncTicks();
   // What programs stopped while they replaced a file left aside on the drives goes now.
   std::vector<std::filesystem::path> drive_roots;
