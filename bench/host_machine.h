@@ -35,7 +35,7 @@ class HostFrontEnd : public pc::testing::HeadlessFrontEnd {
     }
     if (waited_ > kLongestWait) throw pc::ScriptExhausted{};
     const auto start = std::chrono::steady_clock::now();
-    const int64_t wait = std::min<int64_t>(m.WaitLimit(), kWaitMicros);
+    const int64_t wait = std::min<int64_t>(m.wait().WaitLimit(), kWaitMicros);
     if (wait > 0) usleep(useconds_t(wait));
     waited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

@@ -95,7 +95,7 @@ double Spooled(const fs::path& root, const fs::path& self, const fs::path& out) 
   pc::MachineScope scope(*machine);
   const auto start = std::chrono::steady_clock::now();
   if (!Submit(*machine, "C:\\BIG.TXT")) return -1;
-  while (!machine->spooler().queue().empty()) machine->IdlePoll();
+  while (!machine->spooler().queue().empty()) machine->wait().IdlePoll();
   machine->set_frontend(nullptr);
   machine.reset();  // the command has its end of input and finishes
   return Seconds(std::chrono::steady_clock::now() - start);

@@ -31,7 +31,7 @@ uint64_t RunSerial() { return CurrentMachine().serial(); }
 
 uint8_t In(uint16_t port) { return CurrentMachine().In(port); }
 void Out(uint16_t port, uint8_t value) { CurrentMachine().Out(port, value); }
-void Idle(int64_t iterations) { CurrentMachine().Idle(iterations); }
+void Idle(int64_t iterations) { CurrentMachine().wait().Idle(iterations); }
 
 void CallInterrupt(int number, const InterruptRegisters& in, InterruptRegisters& out) {
   InterruptRegistersEx x;

@@ -15,12 +15,7 @@ namespace {
 Machine& M() { return CurrentMachine(); }
 Console& C() { return M().console(); }
 
-uint8_t Attribute() {
-  Console& c = C();
-  uint8_t attr = uint8_t(((c.background & 0x0F) << 4) | (c.foreground & 0x0F));
-  if (c.foreground & 0x10) attr |= 0x80;
-  return attr;
-}
+uint8_t Attribute() { return C().attribute(); }
 
 void NewLine() {
   Video& v = M().video();
@@ -113,41 +108,6 @@ void TextMode(int rows) {
 }
 
 int ScreenRows() { return M().video().rows(); }
-
-void ConsoleWriteRaw(std::string_view bytes) {
-  Video& v = M().video();
-  for (char ch : bytes) {
-    switch (ch) {
-      case '\r':
-        C().wrap_pending = false;
-        v.SetCursor(v.cursor_row(), 0);
-        break;
-      case '\n': {
-        int col = C().wrap_pending ? 0 : v.cursor_col();
-        NewLine();
-        v.SetCursor(v.cursor_row(), col);
-        break;
-      }
-      case '\b':
-        C().wrap_pending = false;
-        if (v.cursor_col() > 0) v.SetCursor(v.cursor_row(), v.cursor_col() - 1);
-        break;
-      case '\a': ConsoleBell(); break;
-      default: {
-        // DOS writes through the BIOS, which keeps the attribute of the cell it writes on.
-        if (C().wrap_pending) NewLine();
-        int row = v.cursor_row(), col = v.cursor_col();
-        v.PutCell(row, col, uint8_t(ch), v.AttrAt(row, col));
-        if (col + 1 >= 80) {
-          v.SetCursor(row, 0);
-          NewLine();
-        } else {
-          v.SetCursor(row, col + 1);
-        }
-      }
-    }
-  }
-}
 
 void ConsoleBell() { M().speaker().Bell(); }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "pc/machine.h"
+#include "pc/config.h"
+#include "pc/state.h"
 
 namespace pc {
 
@@ -11,8 +12,7 @@ namespace {
 constexpr const char* kState = "disk";
 }  // namespace
 
-Disk::Disk(Machine& m) : m_(m) {
-  const DiskConfig& d = m.config().disk;
+Disk::Disk(const DiskConfig& d, StateStore& state) : state_(state) {
   present_ = d.present && d.cylinders >= 1 && d.heads >= 1 && d.sectors >= 1;
   if (present_) {
     // A BIOS can report no more than its register fields carry.
@@ -26,7 +26,7 @@ Disk::~Disk() = default;
 
 std::optional<Disk::Position> Disk::last_seek() const {
   if (seek_) return seek_;
-  auto s = m_.state().Read(kState);
+  auto s = state_.Read(kState);
   if (!s) return std::nullopt;
   // What the register fields of a seek can carry; a record claiming more is no seek.
   std::istringstream in(*s);
@@ -42,7 +42,7 @@ void Disk::SeekTo(const Position& p) {
   seek_ = p;
   std::ostringstream out;
   out << p.cylinder << ' ' << p.head << ' ' << p.sector << '\n';
-  m_.state().Write(kState, out.str());
+  state_.Write(kState, out.str());
 }
 
 }  // namespace pc

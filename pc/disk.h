@@ -7,11 +7,13 @@
 
 namespace pc {
 
-class Machine;
+struct DiskConfig;
+class StateStore;
 
 class Disk {
  public:
-  explicit Disk(Machine& m);
+  // The heads' last place is kept in `state`.
+  Disk(const DiskConfig& config, StateStore& state);
   ~Disk();
   void Interrupt13(Regs& r);
 
@@ -27,7 +29,7 @@ class Disk {
   static constexpr int kMaxCylinder = 1023;  // what the 10-bit cylinder field carries
 
  private:
-  Machine& m_;
+  StateStore& state_;
   bool present_;
   int last_cylinder_ = 0, last_head_ = 0, last_sector_ = 0;  // as the BIOS reports them
   std::optional<Position> seek_;

@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "pc/dos.h"
+#include "pc/console.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -208,23 +208,47 @@ uint16_t Dos::Close(uint16_t handle) {
   return 0;
 }
 
+void Dos::ConsoleWrite(std::string_view bytes) {
+  Video& video = m_.video();
+  Console& console = m_.console();
+  for (char c : bytes) {
+    const uint8_t ch = uint8_t(c);
+    if (ch == 0x07) {
+      m_.speaker().Bell();
+      continue;
+    }
+    // The program's own prints share the screen. One that filled the last column held its wrap
+    // back: DOS takes it up as a move to the start of the next row before anything but a
+    // return or a backspace (a line feed is that move itself).
+    const uint8_t fill = console.attribute();
+    if (console.wrap_pending) {
+      console.wrap_pending = false;
+      if (ch != '\r' && ch != '\b') {
+        video.Teletype('\r', fill);
+        if (ch != '\n') video.Teletype('\n', fill);
+      }
+    }
+    video.Teletype(ch, fill);
+  }
+}
+
 std::string Dos::ConsoleReadLine() {
   std::string line;
   for (;;) {
     uint16_t w = m_.keyboard().WaitWord();
     char c = char(w & 0xFF);
     if (c == '\r') {
-      ConsoleWriteRaw("\r\n");
+      ConsoleWrite("\r\n");
       return line + "\r\n";
     }
     if (c == '\b') {
       if (!line.empty()) {
         line.pop_back();
-        ConsoleWriteRaw("\b \b");
+        ConsoleWrite("\b \b");
       }
     } else if (c != 0 && line.size() < 127) {
       line.push_back(c);
-      ConsoleWriteRaw(std::string(1, c));
+      ConsoleWrite(std::string(1, c));
     }
   }
 }
@@ -262,7 +286,7 @@ void Dos::DeviceWrite(Device d, std::string_view bytes, size_t& written, uint16_
   err = 0;
   switch (d) {
     case Device::Con:
-      ConsoleWriteRaw(bytes);
+      ConsoleWrite(bytes);
       written = bytes.size();
       return;
     case Device::Prn:

@@ -81,6 +81,10 @@ class Dos {
   // file's own while the count has not moved.
   uint64_t changes() const { return changes_; }
 
+  // Writes bytes to the console (CON, functions 02h, 06h and 09h) through the BIOS teletype,
+  // scrolling in the runtime's colours; a wrap the runtime's print held back is taken up first.
+  void ConsoleWrite(std::string_view bytes);
+
   // The runtime's channels 1 to 15.
   static constexpr int kChannels = 15;
   FileChannel& channel(int n) { return channels_[size_t(n)]; }

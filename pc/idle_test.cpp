@@ -43,7 +43,7 @@ TEST(IdleWait, TheLimitFollowsWhatTheProgramReads) {
   const int64_t start = StartAtThreeTenths();
   const int64_t before_midnight = MicrosFromDateTime(1991, 3, 14, 23, 59, 59) + 500000;
   const Case cases[] = {
-      {"nothing read", start, [](Machine&) {}, Machine::kMaxWaitMicros},
+      {"nothing read", start, [](Machine&) {}, WaitPolicy::kMaxWaitMicros},
       {"the time in seconds", start, [](Machine&) { TimeText(); }, 700000},
       // The count is 688211 at 10:30:00.300 and 688212 from 10:30:00.320180.
       {"the tick count through INT 1Ah", start, [](Machine&) { TickWord(); }, 20180},
@@ -55,7 +55,7 @@ TEST(IdleWait, TheLimitFollowsWhatTheProgramReads) {
          r.ax = 0x2C00;
          m.Interrupt(0x21, r);
        }, 6000},
-      {"the date, long before midnight", start, [](Machine&) { DateText(); }, Machine::kMaxWaitMicros},
+      {"the date, long before midnight", start, [](Machine&) { DateText(); }, WaitPolicy::kMaxWaitMicros},
       {"the date, half a second before midnight", before_midnight, [](Machine&) { DateText(); }, 500000},
       {"the seconds, with a set time half a second on", start, [](Machine& m) {
          m.SetDateTimeOffset(500000);
@@ -66,19 +66,19 @@ TEST(IdleWait, TheLimitFollowsWhatTheProgramReads) {
          TimeText();
        }, 700000},
       {"a pause with a quarter second to go", start, [](Machine& m) {
-         m.NoteDeadline(m.clock().SteadyMicros() + 250000);
+         m.wait().NoteDeadline(m.clock().SteadyMicros() + 250000);
        }, 250000},
       {"a pause with two seconds to go", start, [](Machine& m) {
-         m.NoteDeadline(m.clock().SteadyMicros() + 2000000);
-       }, Machine::kMaxWaitMicros},
-      {"a pause that is due", start, [](Machine& m) { m.NoteDeadline(m.clock().SteadyMicros() - 1); }, 0},
+         m.wait().NoteDeadline(m.clock().SteadyMicros() + 2000000);
+       }, WaitPolicy::kMaxWaitMicros},
+      {"a pause that is due", start, [](Machine& m) { m.wait().NoteDeadline(m.clock().SteadyMicros() - 1); }, 0},
       {"the seconds, read before many polls", start, [](Machine& m) {
          TimeText();
-         for (int i = 0; i < Machine::kPollsRemembered; ++i) {
+         for (int i = 0; i < WaitPolicy::kPollsRemembered; ++i) {
            m.Peek(0x40, 0x17);
-           m.Activity();  // no wait in between
+           m.wait().Activity();  // no wait in between
          }
-       }, Machine::kMaxWaitMicros},
+       }, WaitPolicy::kMaxWaitMicros},
       {"a printer holding bytes its sink has not taken", start, [](Machine& m) {
          m.printers().BiosPrint(0, 'A');
        }, ParallelPort::kHeldRetryMicros},
@@ -87,7 +87,7 @@ TEST(IdleWait, TheLimitFollowsWhatTheProgramReads) {
     SCOPED_TRACE(c.what);
     TestMachine t({}, {}, c.start);
     c.program(t.machine());
-    EXPECT_EQ(t.machine().WaitLimit(), c.limit);
+    EXPECT_EQ(t.machine().wait().WaitLimit(), c.limit);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(IdleWait, TheLimitEndsWhereTheReadingChanges) {
       SCOPED_TRACE(offset);
       TestMachine t({}, {}, testing::DefaultStart() + offset);
       const std::string seen = read();
-      const int64_t limit = t.machine().WaitLimit();
+      const int64_t limit = t.machine().wait().WaitLimit();
       ASSERT_GT(limit, 0);
       t.clock().Advance(limit - 1);
       EXPECT_EQ(read(), seen);
@@ -203,7 +203,7 @@ TEST(IdleWait, APrintingQueueKeepsItsPace) {
   conf.spooler_cps = 120;
   TestMachine t(conf, dir.path());
   Machine& m = t.machine();
-  EXPECT_EQ(m.WaitLimit(), Machine::kMaxWaitMicros);
+  EXPECT_EQ(m.wait().WaitLimit(), WaitPolicy::kMaxWaitMicros);
 
   InterruptRegistersEx r;
   FarPtr name = m.StoreBytes("C:\\A.TXT");
@@ -212,8 +212,8 @@ TEST(IdleWait, APrintingQueueKeepsItsPace) {
   r.ax = 0x0101, r.ds = packet.seg, r.dx = packet.off;
   CallInterruptX(0x2F, r, r);
   ASSERT_FALSE(r.flags & Regs::kCarry);
-  EXPECT_GT(m.WaitLimit(), 0);
-  EXPECT_LE(m.WaitLimit(), kTick);
+  EXPECT_GT(m.wait().WaitLimit(), 0);
+  EXPECT_LE(m.wait().WaitLimit(), kTick);
 
   // What a tick allows goes once a tick: the machine wakes no more often than the ticks come.
   t.script().Wait(2);

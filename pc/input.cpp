@@ -115,10 +115,10 @@ double Val(const std::string& text) {
 std::string Inkey() {
   auto w = M().keyboard().PopWord();
   if (!w) {
-    M().IdlePoll();
+    M().wait().IdlePoll();
     return "";
   }
-  M().Activity();
+  M().wait().Activity();
   return KeyText(*w);
 }
 
@@ -138,7 +138,7 @@ std::string OneKey() {
 }
 
 void WaitKey() {
-  while (M().keyboard().Empty()) M().IdlePoll();
+  while (M().keyboard().Empty()) M().wait().IdlePoll();
 }
 
 bool ParseTypedValue(const std::string& line, std::string& value) {
@@ -221,14 +221,14 @@ std::string LineInput(bool newline) { return ReadLineEcho(newline); }
 
 double Timer() {
   Machine& m = M();
-  m.NoteClockReading(Machine::ClockReading::Ticks);
-  m.IdlePoll();
+  m.wait().NoteClockReading(WaitPolicy::ClockReading::Ticks);
+  m.wait().IdlePoll();
   return double(m.TicksSinceMidnight()) / kTicksPerSecond;
 }
 
 std::string DateText() {
-  M().NoteClockReading(Machine::ClockReading::Date);
-  M().IdlePoll();
+  M().wait().NoteClockReading(WaitPolicy::ClockReading::Date);
+  M().wait().IdlePoll();
   DateTime d = M().Now();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
@@ -236,8 +236,8 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  M().NoteClockReading(Machine::ClockReading::Seconds);
-  M().IdlePoll();
+  M().wait().NoteClockReading(WaitPolicy::ClockReading::Seconds);
+  M().wait().IdlePoll();
   DateTime d = M().Now();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.hour % 100, d.minute % 100, d.second % 100);
@@ -251,8 +251,8 @@ void Pause(double seconds) {
   int64_t length = int64_t(seconds * kMicrosPerSecond);
   while (m.clock().SteadyMicros() - start < length) {
     if (!m.keyboard().Empty()) return;
-    m.NoteDeadline(start + length);
-    m.IdlePoll();
+    m.wait().NoteDeadline(start + length);
+    m.wait().IdlePoll();
   }
 }
 

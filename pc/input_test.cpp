@@ -154,7 +154,7 @@ TEST(Sound, TonesThroughTheTimerAreLoggedWithTheirLength) {
   const auto& log = t.machine().speaker().log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NEAR(log[0].frequency, 1193182.0 / 0x370, 0.01);
-  EXPECT_NEAR(log[0].ticks, 1600 * Machine::kMicrosPerIdleIteration * kTicksPerSecond / 1e6, 0.01);
+  EXPECT_NEAR(log[0].ticks, 1600 * WaitPolicy::kMicrosPerIdleIteration * kTicksPerSecond / 1e6, 0.01);
   EXPECT_EQ(log[1].frequency, 700);
   EXPECT_NEAR(log[1].ticks, 0.2, 1e-9);
   EXPECT_EQ(t.Run([] { Sound(20, 1); }).message, "Illegal function call");

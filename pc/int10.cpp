@@ -2,12 +2,13 @@
 #include "pc/video.h"
 
 #include "pc/bda.h"
-#include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/printers.h"
+#include "pc/speaker.h"
 
 namespace pc {
 
-void Video::Interrupt10(Regs& r) {
+void Video::Interrupt10(Regs& r, Speaker& speaker, Printers& printers) {
   switch (r.ah()) {
     case 0x00: {  // set mode: the text modes 2, 3 and 7 give 80 x 25
       uint8_t mode = r.al() & 0x7F;
@@ -49,33 +50,12 @@ void Video::Interrupt10(Regs& r) {
       }
       break;
     }
-    case 0x0E: {
-      int row = cursor_row(), col = cursor_col();
-      uint8_t ch = r.al();
-      if (ch == 0x0D) {
-        col = 0;
-      } else if (ch == 0x0A) {
-        ++row;
-      } else if (ch == 0x08) {
-        if (col > 0) --col;
-      } else if (ch == 0x07) {
-        m_.speaker().Bell();
-      } else {
-        PutCell(row, col, ch, AttrAt(row, col));
-        if (++col >= 80) {
-          col = 0;
-          ++row;
-        }
-      }
-      if (row >= rows()) {
-        Scroll(1, 0, 0, rows() - 1, 79, AttrAt(rows() - 1, 79));
-        row = rows() - 1;
-      }
-      SetCursor(row, col);
+    case 0x0E:
+      if (r.al() == 0x07) speaker.Bell();
+      Teletype(r.al());
       break;
-    }
     case 0x0F:
-      r.set_al(m_.memory().Get8(bda::kSegment, bda::kVideoMode));
+      r.set_al(memory_.Get8(bda::kSegment, bda::kVideoMode));
       r.set_ah(80);
       r.set_bh(0);
       break;
@@ -89,7 +69,7 @@ void Video::Interrupt10(Regs& r) {
       }
       break;
     case 0x12:
-      if (r.bl() == 0x20) m_.printers().SelectAltPrintScreen();
+      if (r.bl() == 0x20) printers.SelectAltPrintScreen();
       else if (r.bl() == 0x10 && (adapter_ == Adapter::Ega || adapter_ == Adapter::Vga)) {
         r.set_bh(monochrome() ? 1 : 0);
         r.set_bl(3);  // 256 KiB

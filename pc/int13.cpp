@@ -1,7 +1,6 @@
 // INT 13h, the hard disk BIOS: the register interface of the drive in disk.cpp.
 #include "pc/disk.h"
 
-#include "pc/machine.h"
 
 namespace pc {
 

@@ -2,7 +2,8 @@
 #include "pc/keyboard.h"
 
 #include "pc/bda.h"
-#include "pc/machine.h"
+#include "pc/idle.h"
+#include "pc/memory.h"
 
 namespace pc {
 
@@ -18,16 +19,17 @@ void Keyboard::Interrupt16(Regs& r) {
       if (w) {
         r.ax = *w;
         r.set_zero(false);
-        m_.Activity();
+        wait_.Activity();
       } else {
         r.set_zero(true);
-        m_.IdlePoll();
+        wait_.IdlePoll();
       }
       break;
     }
     case 0x02:
     case 0x12:
-      r.set_al(m_.Peek(bda::kSegment, bda::kKbdFlags));
+      wait_.IdlePoll();  // a read of the flags is a poll, as a program's PEEK of them is
+      r.set_al(memory_.Get8(bda::kSegment, bda::kKbdFlags));
       break;
     case 0x05:
       r.set_al(PushWord(r.cx) ? 0 : 1);

@@ -15,8 +15,8 @@ void Machine::Interrupt1A(Regs& r) {
     r.dx = uint16_t(t);
     r.set_al(memory_->Read8(0x400 + bda::kMidnight));
     memory_->Write8(0x400 + bda::kMidnight, 0);
-    NoteClockReading(ClockReading::Ticks);
-    IdlePoll();
+    wait_.NoteClockReading(WaitPolicy::ClockReading::Ticks);
+    wait_.IdlePoll();
   }
 }
 

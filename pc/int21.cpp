@@ -6,7 +6,6 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
 
 namespace pc {
 
@@ -30,10 +29,10 @@ void Dos::Interrupt21(Regs& r) {
   };
   auto path_at = [&](uint16_t seg, uint16_t off) { return mem.ReadUntil(seg, off, '\0', 128); };
   switch (r.ah()) {
-    case 0x02: ConsoleWriteRaw(std::string(1, char(r.dl()))); break;
+    case 0x02: ConsoleWrite(std::string(1, char(r.dl()))); break;
     case 0x06:
       if (r.dl() != 0xFF) {
-        ConsoleWriteRaw(std::string(1, char(r.dl())));
+        ConsoleWrite(std::string(1, char(r.dl())));
       } else if (con_scan_) {
         r.set_al(*con_scan_);
         con_scan_.reset();
@@ -45,7 +44,7 @@ void Dos::Interrupt21(Regs& r) {
       } else {
         r.set_al(0);
         r.set_zero(true);
-        m_.IdlePoll();
+        m_.wait().IdlePoll();
       }
       break;
     case 0x07:
@@ -62,16 +61,16 @@ void Dos::Interrupt21(Regs& r) {
     }
     case 0x09: {
       std::string s = mem.ReadUntil(r.ds, r.dx, '$');
-      ConsoleWriteRaw(s);
+      ConsoleWrite(s);
       break;
     }
     case 0x0B:
       if (kb.Empty() && !con_scan_) {
         r.set_al(0x00);
-        m_.IdlePoll();
+        m_.wait().IdlePoll();
       } else {
         r.set_al(0xFF);
-        m_.Activity();
+        m_.wait().Activity();
       }
       break;
     case 0x0C:
@@ -91,7 +90,7 @@ void Dos::Interrupt21(Regs& r) {
     case 0x19: r.set_al(uint8_t(drives_.current_drive() - 'A')); break;
     case 0x1A: dta_ = {r.ds, r.dx}; break;
     case 0x2A: {
-      m_.NoteClockReading(Machine::ClockReading::Date);
+      m_.wait().NoteClockReading(WaitPolicy::ClockReading::Date);
       DateTime d = m_.Now();
       r.cx = uint16_t(d.year);
       r.set_dh(uint8_t(d.month));
@@ -112,7 +111,7 @@ void Dos::Interrupt21(Regs& r) {
       break;
     }
     case 0x2C: {
-      m_.NoteClockReading(Machine::ClockReading::Hundredths);
+      m_.wait().NoteClockReading(WaitPolicy::ClockReading::Hundredths);
       DateTime d = m_.Now();
       r.set_ch(uint8_t(d.hour));
       r.set_cl(uint8_t(d.minute));

@@ -1,7 +1,9 @@
 // INT 33h, the mouse driver: the register interface of the mouse in mouse.cpp.
 #include "pc/mouse.h"
 
-#include "pc/machine.h"
+#include "pc/clock.h"
+#include "pc/idle.h"
+#include "pc/video.h"
 
 namespace pc {
 
@@ -20,17 +22,17 @@ void Mouse::Interrupt33(Regs& r) {
         r.bx = 2;
         show_count_ = -1;
         x_ = 39 * 8;
-        y_ = (m_.video().rows() / 2) * 8;
+        y_ = (video_.rows() / 2) * 8;
         for (int i = 0; i < 3; ++i) press_count_[i] = release_count_[i] = 0;
-        m_.video().Touch();
+        video_.Touch();
         break;
       case 0x0001:
         if (show_count_ < 0) ++show_count_;
-        m_.video().Touch();
+        video_.Touch();
         break;
       case 0x0002:
         --show_count_;
-        m_.video().Touch();
+        video_.Touch();
         break;
       case 0x0003: {
         ApplyPending();
@@ -38,14 +40,14 @@ void Mouse::Interrupt33(Regs& r) {
         r.cx = uint16_t(x_);
         r.dx = uint16_t(y_);
         for (int b = 0; b < 3; ++b) {
-          if (press_unseen_[b]) press_seen_at_[b] = m_.clock().SteadyMicros();
+          if (press_unseen_[b]) press_seen_at_[b] = clock_.SteadyMicros();
           press_unseen_[b] = release_unseen_[b] = false;
         }
         // What this call let go of takes effect at once; while nothing can, the program waits
         // as it polls, so that a held-back release comes in its time.
         const size_t waiting = pending_.size();
         ApplyPending();
-        if (pending_.size() == waiting) m_.IdlePoll();
+        if (pending_.size() == waiting) wait_.IdlePoll();
         ApplyPending();
         break;
       }
@@ -62,7 +64,7 @@ void Mouse::Interrupt33(Regs& r) {
         r.cx = uint16_t(presses ? press_x_[b] : release_x_[b]);
         r.dx = uint16_t(presses ? press_y_[b] : release_y_[b]);
         count = 0;
-        if (r.bx == 0) m_.IdlePoll();
+        if (r.bx == 0) wait_.IdlePoll();
         break;
       }
       default: break;

@@ -3,7 +3,8 @@
 #include <cctype>
 
 #include "pc/bda.h"
-#include "pc/machine.h"
+#include "pc/idle.h"
+#include "pc/memory.h"
 
 namespace pc {
 
@@ -38,12 +39,12 @@ uint8_t ScanCodeOfChar(char c) {
   return 0;
 }
 
-Keyboard::Keyboard(Machine& m) : m_(m) {}
+Keyboard::Keyboard(Memory& memory, WaitPolicy& wait) : memory_(memory), wait_(wait) {}
 
-bool Keyboard::AltHeld() const { return m_.memory().Get8(kSeg, bda::kKbdFlags) & bda::kAltBit; }
+bool Keyboard::AltHeld() const { return memory_.Get8(kSeg, bda::kKbdFlags) & bda::kAltBit; }
 
 void Keyboard::SetModifier(Modifier mod, bool down) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   uint8_t f1 = mem.Get8(kSeg, bda::kKbdFlags);
   uint8_t f2 = mem.Get8(kSeg, bda::kKbdFlags2);
   auto set = [&](uint8_t& f, uint8_t bit) { f = down ? uint8_t(f | bit) : uint8_t(f & ~bit); };
@@ -55,7 +56,7 @@ void Keyboard::SetModifier(Modifier mod, bool down) {
   }
   mem.Set8(kSeg, bda::kKbdFlags, f1);
   mem.Set8(kSeg, bda::kKbdFlags2, f2);
-  m_.Activity();
+  wait_.Activity();
 }
 
 std::optional<uint16_t> Keyboard::Translate(uint8_t scan_code, uint8_t ascii) const {
@@ -73,7 +74,7 @@ std::optional<uint16_t> Keyboard::Translate(uint8_t scan_code, uint8_t ascii) co
 bool Keyboard::Press(uint8_t scan_code, uint8_t ascii) {
   std::optional<uint16_t> word = Translate(scan_code, ascii);
   if (!word) return true;
-  m_.Activity();
+  wait_.Activity();
   return PushWord(*word);
 }
 
@@ -112,10 +113,10 @@ TailSlot NextSlot(const Memory& mem) {
 
 }  // namespace
 
-bool Keyboard::HasRoom() const { return !NextSlot(m_.memory()).full; }
+bool Keyboard::HasRoom() const { return !NextSlot(memory_).full; }
 
 int Keyboard::Count() const {
-  const Memory& mem = m_.memory();
+  const Memory& mem = memory_;
   const auto [start, end] = BufferBounds(mem);
   const int size = end - start;
   const int used = (int(mem.Get16(kSeg, bda::kKbdTail)) - int(mem.Get16(kSeg, bda::kKbdHead))) % size;
@@ -123,22 +124,22 @@ int Keyboard::Count() const {
 }
 
 bool Keyboard::PushWord(uint16_t word) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   const auto [tail, next, full] = NextSlot(mem);
   if (full) return false;  // the BIOS beeps and drops the key
   mem.Set16(kSeg, tail, word);
   mem.Set16(kSeg, bda::kKbdTail, next);
-  m_.Activity();
+  wait_.Activity();
   return true;
 }
 
 bool Keyboard::Empty() const {
-  const Memory& mem = m_.memory();
+  const Memory& mem = memory_;
   return mem.Get16(kSeg, bda::kKbdHead) == mem.Get16(kSeg, bda::kKbdTail);
 }
 
 std::optional<uint16_t> Keyboard::PeekWord() const {
-  const Memory& mem = m_.memory();
+  const Memory& mem = memory_;
   uint16_t head = mem.Get16(kSeg, bda::kKbdHead);
   if (head == mem.Get16(kSeg, bda::kKbdTail)) return std::nullopt;
   // Whatever a program poked into the pointer, the word is read inside segment 0040h.
@@ -146,7 +147,7 @@ std::optional<uint16_t> Keyboard::PeekWord() const {
 }
 
 std::optional<uint16_t> Keyboard::PopWord() {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   uint16_t head = mem.Get16(kSeg, bda::kKbdHead);
   if (head == mem.Get16(kSeg, bda::kKbdTail)) return std::nullopt;
   uint16_t word = mem.Get16(kSeg, head);
@@ -164,17 +165,17 @@ std::optional<uint16_t> Keyboard::PopWord() {
 }
 
 void Keyboard::Flush() {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   mem.Set16(kSeg, bda::kKbdHead, mem.Get16(kSeg, bda::kKbdTail));
 }
 
 uint16_t Keyboard::WaitWord() {
   for (;;) {
     if (auto w = PopWord()) {
-      m_.Activity();
+      wait_.Activity();
       return *w;
     }
-    m_.IdlePoll();
+    wait_.IdlePoll();
   }
 }
 

@@ -9,7 +9,8 @@
 
 namespace pc {
 
-class Machine;
+class Memory;
+class WaitPolicy;
 
 // Scan codes of the keys the suite names.
 namespace scan {
@@ -29,7 +30,7 @@ enum class Modifier { Alt, Ctrl, LeftShift, RightShift };
 
 class Keyboard {
  public:
-  explicit Keyboard(Machine& m);
+  Keyboard(Memory& memory, WaitPolicy& wait);
 
   // Hardware events from a front end. A key press is translated with the flag bytes as they
   // stand at this moment: with Alt held it becomes 00h + its (Alt) scan code, else the
@@ -61,7 +62,8 @@ class Keyboard {
   void Interrupt16(Regs& r);
 
  private:
-  Machine& m_;
+  Memory& memory_;
+  WaitPolicy& wait_;
   uint64_t taken_ = 0;
 };
 

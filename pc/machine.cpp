@@ -1,13 +1,11 @@
 #include "pc/machine.h"
 
-#include <algorithm>
 #include <csignal>
 
 #include "pc/bda.h"
 #include "pc/console.h"
 #include "pc/disk.h"
 #include "pc/dos.h"
-#include "pc/errors.h"
 #include "pc/printers.h"
 #include "pc/spooler.h"
 
@@ -53,9 +51,10 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
       state_(root_.empty() ? StateStore() : StateStore(root_ / "state")),
       memory_(std::make_unique<Memory>()),
       clock_(clock ? std::move(clock) : std::make_unique<HostClock>()),
-      video_(*this),
-      keyboard_(*this),
-      mouse_(*this, config_.mouse),
+      wait_(*this),
+      video_(*memory_, config_.adapter),
+      keyboard_(*memory_, wait_),
+      mouse_(*clock_, video_, wait_, config_.mouse),
       speaker_(*this) {
   IgnoreBrokenPipes();
   time_offset_ = ParseOffset(state_.Read("clock")).value_or(0);
@@ -65,7 +64,7 @@ Machine::Machine(MachineConfig config, std::filesystem::path root, std::unique_p
   dos_ = std::make_unique<Dos>(*this);
   printers_ = std::make_unique<Printers>(*this);
   spooler_ = std::make_unique<Spooler>(*this);
-  disk_ = std::make_unique<Disk>(*this);
+  disk_ = std::make_unique<Disk>(config_.disk, state_);
   SyncTicks();
   // What programs stopped while they replaced a file left aside on the drives goes now.
   std::vector<std::filesystem::path> drive_roots;
@@ -106,10 +105,11 @@ uint8_t Machine::Peek(uint16_t seg, uint16_t off) {
   if (lin >= kTicksLinear && lin < kTicksLinear + 5) {
     SyncTicks();
     // The four bytes of the count change with every tick, the midnight flag once a day.
-    NoteClockReading(lin < kTicksLinear + 4 ? ClockReading::Ticks : ClockReading::Date);
-    IdlePoll();
+    wait_.NoteClockReading(lin < kTicksLinear + 4 ? WaitPolicy::ClockReading::Ticks
+                                                  : WaitPolicy::ClockReading::Date);
+    wait_.IdlePoll();
   } else if (lin == kFlagsLinear || lin == kFlagsLinear + 1) {
-    IdlePoll();
+    wait_.IdlePoll();
   }
   return memory_->Read8(lin);
 }
@@ -144,7 +144,7 @@ void Machine::Out(uint16_t port, uint8_t value) {
 void Machine::Interrupt(int number, Regs& r) {
   switch (number) {
     case 0x05: printers_->Interrupt05(r); break;
-    case 0x10: video_.Interrupt10(r); break;
+    case 0x10: video_.Interrupt10(r, speaker_, *printers_); break;
     case 0x13: disk_->Interrupt13(r); break;
     case 0x16: keyboard_.Interrupt16(r); break;
     case 0x17: printers_->Interrupt17(r); break;
@@ -189,82 +189,6 @@ void Machine::ReloadState() {
   ReloadDateTimeOffset();
   printers_->LoadTable();
   spooler_->Reload();
-}
-
-void Machine::IdlePoll() {
-  ++polls_;
-  if (frontend_) frontend_->Pump(*this);
-  if (++empty_polls_ >= kPollsBeforeWait) {
-    empty_polls_ = 0;
-    spooler_->Background();
-    // What the program printed is on the host before it waits.
-    printers_->Flush();
-    if (frontend_) {
-      frontend_->Wait(*this);
-    } else if (clock_->IsVirtual()) {
-      // No front end (a bare test machine): time goes on a tick at a time, and a program that
-      // waits an hour for input that cannot come is stopped.
-      clock_->Advance(kMicrosPerSecond * 10 / 182);
-      if (++bare_waits_ > 65536) throw ScriptExhausted{};
-    }
-    SyncTicks();
-    if (deadline_ >= 0 && clock_->SteadyMicros() >= deadline_) deadline_ = -1;
-  }
-}
-
-int64_t Machine::WaitLimit() {
-  const int64_t now = NowMicros();
-  const int64_t of_day = MicrosOfDay(now);
-  int64_t limit = kMaxWaitMicros;
-  auto take = [&limit](int64_t micros) { limit = std::max<int64_t>(0, std::min(limit, micros)); };
-  for (size_t k = 0; k < size_t(ClockReading::kCount); ++k) {
-    const uint64_t at = read_at_poll_[k];
-    if (at == 0 || at + kPollsRemembered <= polls_) continue;
-    switch (ClockReading(k)) {
-      case ClockReading::Ticks: take(MicrosToNextTick(of_day)); break;
-      case ClockReading::Hundredths: take(10000 - of_day % 10000); break;
-      case ClockReading::Seconds: take(kMicrosPerSecond - of_day % kMicrosPerSecond); break;
-      case ClockReading::Date: take(kMicrosPerDay - of_day); break;
-      case ClockReading::kCount: break;
-    }
-  }
-  // Pauses and devices count on the steady clock, the readings above on the time of day.
-  const int64_t steady = clock_->SteadyMicros();
-  if (deadline_ >= 0) take(deadline_ - steady);
-  if (int64_t device = DeviceWakeAt(); device >= 0) take(device - steady);
-  return limit;
-}
-
-int64_t Machine::DeviceWakeAt() {
-  int64_t at = spooler_->WakeAt();
-  for (int64_t d : {printers_->WakeAt(), mouse_.WakeAt()})
-    if (d >= 0 && (at < 0 || d < at)) at = d;
-  return at;
-}
-
-void Machine::Idle(int64_t iterations) {
-  if (iterations <= 0) return;
-  idle_debt_ += iterations * kMicrosPerIdleIteration;
-  // Short loops are gathered until they add up to a millisecond, so that the terminal sleeps
-  // in steps it can keep.
-  if (idle_debt_ >= 1000 || clock_->IsVirtual()) {
-    Advance(idle_debt_);
-    idle_debt_ = 0;
-  }
-}
-
-void Machine::Advance(int64_t micros) {
-  if (micros <= 0) return;
-  if (clock_->IsVirtual()) {
-    clock_->Advance(micros);
-  } else if (frontend_) {
-    frontend_->Sleep(*this, micros);
-  } else {
-    SleepUntilSteady(clock_->SteadyMicros() + micros);
-  }
-  SyncTicks();
-  spooler_->Background();
-  printers_->Flush();
 }
 
 FarPtr Machine::AllocData(size_t bytes) {

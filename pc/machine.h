@@ -17,6 +17,7 @@
 #include "pc/clock.h"
 #include "pc/config.h"
 #include "pc/frontend.h"
+#include "pc/idle.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
@@ -91,38 +92,8 @@ class Machine {
   // Brings 0040h:006Ch (and the midnight flag) up to the clock.
   void SyncTicks();
 
-  // Polling. A service that looked for input and found none calls IdlePoll; after a run of such
-  // polls the front end waits for input (terminal) or delivers the next scripted event.
-  void IdlePoll();
-  void Activity() {
-    empty_polls_ = 0;
-    bare_waits_ = 0;
-  }
-
-  // What a wait may sleep through. The program polls the same way over and over, so between two
-  // looks at the input it sees nothing new until the next change of a clock value it reads: the
-  // services that hand out the time note here which one, just before they poll. A kind of
-  // reading is remembered for kPollsRemembered polls, so that a loop that reads the clock less
-  // often than it polls is still woken in time.
-  enum class ClockReading { Ticks, Hundredths, Seconds, Date, kCount };
-  void NoteClockReading(ClockReading what) { read_at_poll_[size_t(what)] = polls_ + 1; }
-  // A timed pause of the runtime ends at this moment of the steady clock (Clock::SteadyMicros);
-  // it is kept until a wait has reached it.
-  void NoteDeadline(int64_t steady_micros) {
-    if (deadline_ < 0 || steady_micros < deadline_) deadline_ = steady_micros;
-  }
-  // How long, from now, the machine may wait for input: until the next change of a clock value
-  // the program has read lately, the end of a pause, or the moment a device (the spooler, a
-  // printer, the mouse's held-back release) needs the machine awake; never more than
-  // kMaxWaitMicros, and 0 when one of them is already due.
-  int64_t WaitLimit();
-  // The earliest moment, on the steady clock (Clock::SteadyMicros), at which a device needs
-  // the machine awake although no input comes; -1 for none.
-  int64_t DeviceWakeAt();
-  // An idle loop of this many iterations of a PC of the time.
-  void Idle(int64_t iterations);
-  // Waits this long (the runtime's timed pauses use IdlePoll instead).
-  void Advance(int64_t micros);
+  // How the machine waits for input, pauses and idles (idle.h).
+  WaitPolicy& wait() { return wait_; }
 
   // Where the program's own variables live in the emulated memory (the data segment), and a
   // place to put strings and records handed to DOS and the BIOS.
@@ -137,13 +108,6 @@ class Machine {
   const std::string& program_name() const { return program_name_; }
   void set_program_name(const std::string& name) { program_name_ = name; }
 
-  static constexpr int kPollsBeforeWait = 64;
-  static constexpr int kPollsRemembered = 16 * kPollsBeforeWait;
-  // The longest wait, whatever the program reads: a signal or a change of the host's clock
-  // that slipped past the wait is taken up within this time.
-  static constexpr int64_t kMaxWaitMicros = 1000000;
-  static constexpr int64_t kMicrosPerIdleIteration = 3;
-
  private:
   void PowerOnBda();
 
@@ -157,16 +121,11 @@ class Machine {
   FrontEnd* frontend_ = nullptr;
   int64_t time_offset_ = 0;
   int64_t last_day_ = 0;
-  int empty_polls_ = 0;
-  int bare_waits_ = 0;
-  uint64_t polls_ = 0;  // IdlePoll calls so far
-  uint64_t read_at_poll_[size_t(ClockReading::kCount)] = {};  // 0: never read
-  int64_t deadline_ = -1;
-  int64_t idle_debt_ = 0;
   uint32_t data_next_ = 0;
   std::string command_tail_;
   std::string program_name_;
 
+  WaitPolicy wait_;
   Video video_;
   Keyboard keyboard_;
   Mouse mouse_;

@@ -1,10 +1,13 @@
 #include "pc/mouse.h"
 
-#include "pc/machine.h"
+#include "pc/clock.h"
+#include "pc/idle.h"
+#include "pc/video.h"
 
 namespace pc {
 
-Mouse::Mouse(Machine& m, bool installed) : m_(m), installed_(installed) {}
+Mouse::Mouse(Clock& clock, Video& video, WaitPolicy& wait, bool installed)
+    : clock_(clock), video_(video), wait_(wait), installed_(installed) {}
 
 void Mouse::MoveTo(int column, int row) {
   if (column < 1) column = 1;
@@ -13,8 +16,8 @@ void Mouse::MoveTo(int column, int row) {
   if (row > 50) row = 50;
   x_ = (column - 1) * 8;
   y_ = (row - 1) * 8;
-  m_.Activity();
-  m_.video().Touch();
+  wait_.Activity();
+  video_.Touch();
 }
 
 bool Mouse::Waiting(int button) const {
@@ -52,7 +55,7 @@ void Mouse::ApplyPress(int button) {
   press_x_[button] = x_;
   press_y_[button] = y_;
   press_unseen_[button] = true;
-  m_.Activity();
+  wait_.Activity();
 }
 
 void Mouse::ApplyRelease(int button) {
@@ -62,7 +65,7 @@ void Mouse::ApplyRelease(int button) {
   ++release_count_[button];
   release_x_[button] = x_;
   release_y_[button] = y_;
-  m_.Activity();
+  wait_.Activity();
 }
 
 // A program often finds a button down in one place and acts on it in another that reads the
@@ -71,13 +74,13 @@ void Mouse::ApplyRelease(int button) {
 // came with its press therefore waits as long as a short click of a hand lasts, counted from
 // the first position call that saw the press.
 bool Mouse::PressStillShown(int button) {
-  return press_unseen_[button] || m_.clock().SteadyMicros() - press_seen_at_[button] < kShortestClickMicros;
+  return press_unseen_[button] || clock_.SteadyMicros() - press_seen_at_[button] < kShortestClickMicros;
 }
 
 // Only a release still to come in its time: one already due waits for the program's next
 // position call, which no wait brings sooner.
 int64_t Mouse::WakeAt() const {
-  const int64_t now = m_.clock().SteadyMicros();
+  const int64_t now = clock_.SteadyMicros();
   int64_t at = -1;
   for (const Pending& p : pending_) {
     if (p.press || press_unseen_[p.button]) continue;

@@ -8,7 +8,9 @@
 
 namespace pc {
 
-class Machine;
+class Clock;
+class Video;
+class WaitPolicy;
 
 struct MouseCallRecord {
   uint16_t ax, bx, cx, dx;       // as called
@@ -21,7 +23,7 @@ class Mouse {
   // it: about as long as a short click of a hand.
   static constexpr int64_t kShortestClickMicros = 100000;
 
-  Mouse(Machine& m, bool installed);
+  Mouse(Clock& clock, Video& video, WaitPolicy& wait, bool installed);
 
   bool installed() const { return installed_; }
 
@@ -50,7 +52,9 @@ class Mouse {
   void ApplyPress(int button);
   void ApplyRelease(int button);
 
-  Machine& m_;
+  Clock& clock_;
+  Video& video_;
+  WaitPolicy& wait_;
   bool installed_;
   int show_count_ = -1;  // 0 = shown; never above 0
   // Pixels. The driver resets itself when it loads: the pointer starts in the middle.

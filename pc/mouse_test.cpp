@@ -99,20 +99,20 @@ TEST(MouseDriver, AWaitEndsWhenAHeldBackReleaseIsDue) {
   m.mouse().Press(0);
   m.mouse().Release(0);
   EXPECT_EQ(MouseFn(3).bx, 1);
-  EXPECT_EQ(m.WaitLimit(), pc::Mouse::kShortestClickMicros);
+  EXPECT_EQ(m.wait().WaitLimit(), pc::Mouse::kShortestClickMicros);
   t.clock().Advance(step);
   EXPECT_EQ(MouseFn(3).bx, 1);
-  EXPECT_EQ(m.WaitLimit(), pc::Mouse::kShortestClickMicros - step);
+  EXPECT_EQ(m.wait().WaitLimit(), pc::Mouse::kShortestClickMicros - step);
   t.clock().Advance(pc::Mouse::kShortestClickMicros - step);
   EXPECT_EQ(MouseFn(3).bx, 0);
-  EXPECT_EQ(m.WaitLimit(), pc::Machine::kMaxWaitMicros);
+  EXPECT_EQ(m.wait().WaitLimit(), pc::WaitPolicy::kMaxWaitMicros);
   // A release that is due but waits for a position call the program does not make is no
   // reason to stay awake.
   m.mouse().Press(0);
   m.mouse().Release(0);
   EXPECT_EQ(MouseFn(3).bx, 1);
   t.clock().Advance(2 * pc::Mouse::kShortestClickMicros);
-  EXPECT_EQ(m.WaitLimit(), pc::Machine::kMaxWaitMicros);
+  EXPECT_EQ(m.wait().WaitLimit(), pc::WaitPolicy::kMaxWaitMicros);
   EXPECT_EQ(MouseFn(3).bx, 0);
 }
 

@@ -76,7 +76,7 @@ TEST(PrinterSinks, PrintingIsWorkNotWaiting) {
   EXPECT_EQ(t.clock().LocalMicros(), start);
   // A program that only polls still waits.
   EXPECT_EQ(t.Run([] {
-    for (int i = 0; i < 2 * Machine::kPollsBeforeWait; ++i) Inkey();
+    for (int i = 0; i < 2 * WaitPolicy::kPollsBeforeWait; ++i) Inkey();
   }).how, RunResult::How::Exhausted);
   EXPECT_EQ(t.frontend().waits(), 1);
 }

@@ -80,7 +80,7 @@ uint8_t Printers::BiosPrint(int unit, uint8_t byte) {
 
 uint8_t Printers::BiosPrint(int unit, std::string_view bytes, size_t& taken) {
   taken = 0;
-  m_.Activity();
+  m_.wait().Activity();
   // A slow printer can hold the program for long stretches without it looking for input: let
   // the screen keep up with what it shows meanwhile.
   if (m_.frontend()) m_.frontend()->Present(m_);
@@ -222,7 +222,7 @@ bool Printers::PortIn(uint16_t port, uint8_t& value) {
 bool Printers::PortOut(uint16_t port, uint8_t value) {
   for (auto& [base, p] : adapters_) {
     if (p->PortOut(port, value)) {
-      m_.Activity();
+      m_.wait().Activity();
       return true;
     }
   }

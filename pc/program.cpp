@@ -439,7 +439,7 @@ void Shell(const std::string& command_line) {
   std::optional<fs::path> host;
   if (parsed) host = FindProgram(dos, cl.program);
   if (!host) {
-    ConsoleWriteRaw("Bad command or file name\r\n");
+    dos.ConsoleWrite("Bad command or file name\r\n");
     return;
   }
   RunHost(m, *host, cl.args, CurrentHostDir(dos));

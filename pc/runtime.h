@@ -34,9 +34,6 @@ void Cls();
 // 80 columns by rows (25, 43 or 50); "Illegal function call" when the adapter lacks it.
 void TextMode(int rows);
 int ScreenRows();
-// Writes bytes as DOS writes to the console: CR, LF, backspace and the bell act, every other
-// byte is shown.
-void ConsoleWriteRaw(std::string_view bytes);
 // The bell character on the console.
 void ConsoleBell();
 

@@ -85,7 +85,7 @@ void Speaker::Play(double frequency, double ticks) {
   const bool look_meanwhile = !m_.clock().IsVirtual();
   for (int64_t left = length; left > 0 && m_.keyboard().Empty();
        left = end - m_.clock().SteadyMicros())
-    m_.Advance(look_meanwhile ? std::min(left, kKeyLookMicros) : left);
+    m_.wait().Advance(look_meanwhile ? std::min(left, kKeyLookMicros) : left);
 }
 
 void Speaker::Bell() {

@@ -71,7 +71,7 @@ std::vector<std::string> Frozen() {
 }
 
 void RunFor(TestMachine& t, double seconds) {
-  for (int i = 0; i < int(seconds * 10); ++i) t.machine().Advance(100000);
+  for (int i = 0; i < int(seconds * 10); ++i) t.machine().wait().Advance(100000);
 }
 
 TEST(Spooler, InstallationCheckAndAbsentSpooler) {
@@ -421,7 +421,7 @@ TEST(Spooler, ABusyPrinterIsWaitedOnNotCountedAsAnError) {
   for (int round = 0; round < 1000 && got.size() < big.size(); ++round) {
     // The pipe is full long before the file is done; the spooler looks again every few
     // milliseconds of the machine's time.
-    t.machine().Advance(Spooler::kBusyRetryMicros);
+    t.machine().wait().Advance(Spooler::kBusyRetryMicros);
     EXPECT_EQ(t.machine().spooler().errors(), 0);
     ssize_t n = ::read(reader, buf, sizeof buf);
     if (n > 0) got.append(buf, size_t(n));

@@ -1,7 +1,7 @@
 #include "pc/video.h"
 
 #include "pc/bda.h"
-#include "pc/machine.h"
+#include "pc/memory.h"
 
 namespace pc {
 
@@ -9,7 +9,7 @@ namespace {
 constexpr uint16_t kSeg = bda::kSegment;
 }
 
-Video::Video(Machine& m) : m_(m), adapter_(m.config().adapter) {}
+Video::Video(Memory& memory, Adapter adapter) : memory_(memory), adapter_(adapter) {}
 
 bool Video::Supports(int rows) const {
   switch (rows) {
@@ -22,7 +22,7 @@ bool Video::Supports(int rows) const {
 
 bool Video::SetTextMode(int rows) {
   if (!Supports(rows)) return false;
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   mem.Set8(kSeg, bda::kVideoMode, monochrome() ? 7 : 3);
   mem.Set16(kSeg, bda::kColumns, 80);
   mem.Set8(kSeg, bda::kRows, uint8_t(rows - 1));
@@ -39,42 +39,42 @@ bool Video::SetTextMode(int rows) {
   return true;
 }
 
-int Video::rows() const { return m_.memory().Get8(kSeg, bda::kRows) + 1; }
+int Video::rows() const { return memory_.Get8(kSeg, bda::kRows) + 1; }
 int Video::columns() const {
-  int c = m_.memory().Get16(kSeg, bda::kColumns);
+  int c = memory_.Get16(kSeg, bda::kColumns);
   return c < 1 || c > 80 ? 80 : c;
 }
 
-int Video::cursor_row() const { return m_.memory().Get8(kSeg, bda::kCursorPos + 1); }
-int Video::cursor_col() const { return m_.memory().Get8(kSeg, bda::kCursorPos); }
+int Video::cursor_row() const { return memory_.Get8(kSeg, bda::kCursorPos + 1); }
+int Video::cursor_col() const { return memory_.Get8(kSeg, bda::kCursorPos); }
 void Video::SetCursor(int row, int col) {
   if (row == cursor_row() && col == cursor_col()) return;
-  m_.memory().Set8(kSeg, bda::kCursorPos, uint8_t(col));
-  m_.memory().Set8(kSeg, bda::kCursorPos + 1, uint8_t(row));
+  memory_.Set8(kSeg, bda::kCursorPos, uint8_t(col));
+  memory_.Set8(kSeg, bda::kCursorPos + 1, uint8_t(row));
   Touch();
 }
-uint8_t Video::cursor_start() const { return m_.memory().Get8(kSeg, bda::kCursorShape + 1); }
-uint8_t Video::cursor_end() const { return m_.memory().Get8(kSeg, bda::kCursorShape); }
+uint8_t Video::cursor_start() const { return memory_.Get8(kSeg, bda::kCursorShape + 1); }
+uint8_t Video::cursor_end() const { return memory_.Get8(kSeg, bda::kCursorShape); }
 bool Video::cursor_visible() const { return (cursor_start() & 0x60) != 0x20; }
 void Video::SetCursorShape(uint8_t start, uint8_t end) {
   if (start == cursor_start() && end == cursor_end()) return;
-  m_.memory().Set8(kSeg, bda::kCursorShape, end);
-  m_.memory().Set8(kSeg, bda::kCursorShape + 1, start);
+  memory_.Set8(kSeg, bda::kCursorShape, end);
+  memory_.Set8(kSeg, bda::kCursorShape + 1, start);
   Touch();
 }
 
 uint8_t Video::CharAt(int row, int col) const {
-  return m_.memory().Get8(segment(), uint16_t((row * 80 + col) * 2));
+  return memory_.Get8(segment(), uint16_t((row * 80 + col) * 2));
 }
 uint8_t Video::AttrAt(int row, int col) const {
-  return m_.memory().Get8(segment(), uint16_t((row * 80 + col) * 2 + 1));
+  return memory_.Get8(segment(), uint16_t((row * 80 + col) * 2 + 1));
 }
 void Video::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
   if (row < 0 || row >= 50 || col < 0 || col >= 80) return;
   const uint16_t offset = uint16_t((row * 80 + col) * 2);
   const uint16_t cell = uint16_t(ch | (attr << 8));
-  if (m_.memory().Get16(segment(), offset) == cell) return;
-  m_.memory().Set16(segment(), offset, cell);
+  if (memory_.Get16(segment(), offset) == cell) return;
+  memory_.Set16(segment(), offset, cell);
   Touch();
 }
 
@@ -88,7 +88,7 @@ void Video::Scroll(int lines, int top, int left, int bottom, int right, uint8_t 
   int height = bottom - top + 1;
   int n = lines < 0 ? -lines : lines;
   if (n == 0 || n >= height) n = height;
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   auto cell = [&](int r, int c) { return uint16_t((r * 80 + c) * 2); };
   if (lines >= 0) {
     for (int r = top; r <= bottom; ++r)
@@ -108,8 +108,30 @@ void Video::Scroll(int lines, int top, int left, int bottom, int right, uint8_t 
   Touch();
 }
 
+void Video::Teletype(uint8_t ch, std::optional<uint8_t> fill) {
+  int row = cursor_row(), col = cursor_col();
+  if (ch == 0x0D) {
+    col = 0;
+  } else if (ch == 0x0A) {
+    ++row;
+  } else if (ch == 0x08) {
+    if (col > 0) --col;
+  } else if (ch != 0x07) {
+    PutCell(row, col, ch, AttrAt(row, col));
+    if (++col >= 80) {
+      col = 0;
+      ++row;
+    }
+  }
+  if (row >= rows()) {
+    Scroll(1, 0, 0, rows() - 1, 79, fill ? *fill : AttrAt(rows() - 1, 79));
+    row = rows() - 1;
+  }
+  SetCursor(row, col);
+}
+
 bool Video::PortIn(uint16_t port, uint8_t& value) {
-  const uint16_t status = uint16_t(m_.memory().Get16(kSeg, bda::kCrtPort) + 6);
+  const uint16_t status = uint16_t(memory_.Get16(kSeg, bda::kCrtPort) + 6);
   if (port == status || port == 0x3DA || port == 0x3BA) {
     // Bit 0 (display enable off, the retrace) toggles on every read, so a wait for either
     // level ends at once. On a Hercules card bit 7 (vertical sync) toggles as well; an MDA

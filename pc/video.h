@@ -1,6 +1,7 @@
 // The display adapter: text modes, the cursor, the adapter's ports and video memory.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/config.h"
@@ -8,11 +9,13 @@
 
 namespace pc {
 
-class Machine;
+class Memory;
+class Printers;
+class Speaker;
 
 class Video {
  public:
-  explicit Video(Machine& m);
+  Video(Memory& memory, Adapter adapter);
 
   Adapter adapter() const { return adapter_; }
   bool monochrome() const { return adapter_ == Adapter::Mda || adapter_ == Adapter::Hercules; }
@@ -41,19 +44,27 @@ class Video {
   // Moves the window's rows up (lines > 0) or down (lines < 0); lines 0 or more than the
   // window's height blanks it. Rows and columns 0-based, inclusive.
   void Scroll(int lines, int top, int left, int bottom, int right, uint8_t fill_attr);
+  // The BIOS teletype. CR, LF and backspace move the cursor; any other byte goes into the cell
+  // at the cursor in that cell's attribute, and the cursor moves on, to the next row as soon as
+  // the last column is filled. Going below the last row scrolls the screen up, the new row in
+  // `fill` (by default the attribute of the bottom-right cell). The bell is the caller's to
+  // ring: it moves nothing here.
+  void Teletype(uint8_t ch, std::optional<uint8_t> fill = std::nullopt);
 
   // Ports this adapter answers; false when the port is not the adapter's.
   bool PortIn(uint16_t port, uint8_t& value);
   bool PortOut(uint16_t port, uint8_t value);
 
-  void Interrupt10(Regs& r);
+  // INT 10h; the bell of the teletype rings the speaker, and the alternate print-screen routine
+  // is the printers' to select.
+  void Interrupt10(Regs& r, Speaker& speaker, Printers& printers);
 
   // Bumped on every change the front end must show (cells are compared by the front end).
   uint64_t generation() const { return generation_; }
   void Touch() { ++generation_; }
 
  private:
-  Machine& m_;
+  Memory& memory_;
   Adapter adapter_;
   uint8_t status_toggle_ = 0;
   uint8_t herc_toggle_ = 0;

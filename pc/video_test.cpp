@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "pc/access.h"
 #include "pc/bda.h"
+#include "pc/program.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
 
@@ -102,6 +107,119 @@ TEST(Video, BiosScrollAndCursor) {
   EXPECT_EQ(regs.dx, 0x060B);
   Locate(-1, -1, 1);
   EXPECT_TRUE(t.machine().video().cursor_visible());
+}
+
+// The teletype wraps as soon as a character fills the last column. INT 10h knows nothing of the
+// runtime: it writes over a wrap the runtime's Print left pending and scrolls in the attribute of
+// the bottom-right cell. DOS's console output takes up that pending wrap first and scrolls in the
+// runtime's colours.
+struct TeletypeCaller {
+  const char* name;
+  std::function<void(TestMachine&)> write;  // writes "ab" and a line end
+  std::string row24;                         // the text the caller's line leaves on row 24
+};
+
+void WriteThroughInt21(uint16_t ax, const std::string& text, uint16_t bx = 0) {
+  FarPtr p = StoreBytes(text);
+  InterruptRegistersEx r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = uint16_t(text.size());
+  r.dx = p.off;
+  r.ds = int(p.seg);
+  r.es = -1;
+  CallInterruptX(0x21, r, r);
+}
+
+// INT 21h 02h and 06h take the byte in DL.
+void WriteByteByByte(uint16_t ax, const std::string& text) {
+  for (char c : text) {
+    InterruptRegisters r;
+    r.ax = ax;
+    r.dx = uint8_t(c);
+    CallInterrupt(0x21, r, r);
+  }
+}
+
+// Row 25 full of x in yellow on blue with the runtime's wrap pending; the runtime's colours are
+// then light green on red.
+void FillLastRowAndChangeColours() {
+  Color(14, 1);
+  Cls();
+  Locate(25, 1);
+  Print(std::string(80, 'x'));
+  Color(10, 4);
+}
+
+TEST(Teletype, Int10WrapsAtOnceAndKnowsNothingOfTheRuntimesPendingWrap) {
+  TestMachine t;
+  FillLastRowAndChangeColours();
+  InterruptRegisters r;
+  for (char c : std::string("ab\r\n")) {
+    r.ax = uint16_t(0x0E00 | uint8_t(c));
+    r.bx = 0;
+    CallInterrupt(0x10, r, r);
+  }
+  EXPECT_EQ(t.Row(23), std::string(79, 'x') + "a");
+  EXPECT_EQ(t.Row(24).substr(0, 2), "b ");
+  EXPECT_EQ(t.Attr(25, 1), 0x1E);
+  EXPECT_EQ(CsrLin(), 25);
+  EXPECT_EQ(Pos(), 1);
+
+  Locate(25, 80);
+  r.ax = 0x0E00 | 'c';
+  CallInterrupt(0x10, r, r);
+  EXPECT_EQ(t.Row(24).back(), 'c');
+  EXPECT_EQ(t.Attr(25, 1), 0x1E);
+  EXPECT_EQ(CsrLin(), 25);
+  EXPECT_EQ(Pos(), 1);
+}
+
+TEST(Teletype, DosConsoleOutputTakesUpTheRuntimesPendingWrapAndScrollsInItsColours) {
+  const std::vector<TeletypeCaller> callers = {
+      {"INT 21h 02h", [](TestMachine&) { WriteByteByByte(0x0200, "ab\r\n"); }, "ab"},
+      {"INT 21h 06h", [](TestMachine&) { WriteByteByByte(0x0600, "ab\r\n"); }, "ab"},
+      {"INT 21h 09h", [](TestMachine&) { WriteThroughInt21(0x0900, "ab\r\n$"); }, "ab"},
+      {"INT 21h 40h to the console", [](TestMachine&) { WriteThroughInt21(0x4000, "ab\r\n", 1); }, "ab"},
+      {"the echo of a line read from the console", [](TestMachine& t) {
+         t.script().Type("ab\r");
+         t.Run([] {
+           FarPtr buf = AllocData(128);
+           InterruptRegistersEx r;
+           r.ax = 0x3F00;
+           r.bx = 0;
+           r.cx = 128;
+           r.dx = buf.off;
+           r.ds = int(buf.seg);
+           r.es = -1;
+           CallInterruptX(0x21, r, r);
+         });
+       }, "ab"},
+      {"a command that is not found", [](TestMachine& t) { t.Run([] { Shell("nosuchprogram"); }); },
+       "Bad command or file name"},
+  };
+  for (const auto& c : callers) {
+    TestMachine t;
+    FillLastRowAndChangeColours();
+    c.write(t);
+    EXPECT_EQ(t.Row(23), std::string(80, 'x')) << c.name;
+    EXPECT_EQ(t.Row(24).substr(0, c.row24.size() + 1), c.row24 + " ") << c.name;
+    EXPECT_EQ(t.Attr(24, 1), 0x4A) << c.name;
+    EXPECT_EQ(t.Attr(25, 1), 0x4A) << c.name;
+    EXPECT_EQ(CsrLin(), 25) << c.name;
+    EXPECT_EQ(Pos(), 1) << c.name;
+  }
+
+  TestMachine t;
+  Color(14, 1);
+  Cls();
+  Color(10, 4);
+  Locate(25, 80);
+  WriteThroughInt21(0x4000, "c", 1);
+  EXPECT_EQ(t.Row(24).back(), 'c');
+  EXPECT_EQ(t.Attr(25, 1), 0x4A);
+  EXPECT_EQ(CsrLin(), 25);
+  EXPECT_EQ(Pos(), 1);
 }
 
 // The front end redraws only when something it shows has changed: rewriting a cell, the cursor

@@ -188,7 +188,7 @@ TEST(PrintTextFile, EscStopsPrintingAndOtherKeysAreDropped) {
     Root root;
     root.Put("LONG.TXT", TextFile(kLines));
     TestMachine t({}, root.dir.path());
-    const int typed_at = pc::Machine::kPollsBeforeWait;
+    const int typed_at = pc::WaitPolicy::kPollsBeforeWait;
     t.script().Type("long.txt\rN").Polls(typed_at).Type("\x1b").Type("long.txt\rx");
     EXPECT_EQ(t.Run([] {
       PrintTextFile();

@@ -83,7 +83,7 @@ std::string CentredOn(TestMachine& t, int row, const std::string& text) {
 
 // The spooler prints as the machine's time goes on, a little at each step.
 void RunFor(TestMachine& t, double seconds) {
-  for (int i = 0; i < int(seconds * 10); ++i) t.machine().Advance(100'000);
+  for (int i = 0; i < int(seconds * 10); ++i) t.machine().wait().Advance(100'000);
 }
 
 void ExpectWorkAreaClear(TestMachine& t, const std::string& what) {

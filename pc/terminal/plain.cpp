@@ -20,7 +20,7 @@ void Nap(int64_t micros) {
 
 }  // namespace
 
-void PlainFrontEnd::Wait(Machine& m) { Nap(m.WaitLimit()); }
+void PlainFrontEnd::Wait(Machine& m) { Nap(m.wait().WaitLimit()); }
 
 void PlainFrontEnd::Sleep(Machine&, int64_t micros) { Nap(std::min<int64_t>(micros, 1000000)); }
 

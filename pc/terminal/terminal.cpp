@@ -541,7 +541,7 @@ void TerminalFrontEnd::Wait(Machine& m) {
   int64_t now = NowMicros();
   // As long as nothing the program reads can change: a key, a click, a resize or a signal ends
   // the wait sooner. A wait with something already due is a busy program's.
-  int64_t until = now + m.WaitLimit();
+  int64_t until = now + m.wait().WaitLimit();
   if (Dirty(m)) {
     const int64_t due = FrameDue(last_render_, until > now);
     if (now >= due) Render(m);

@@ -124,7 +124,7 @@ void HeadlessFrontEnd::Wait(Machine& m) {
   Event& e = q.front();
   switch (e.kind) {
     case Event::Kind::Wait: {
-      int64_t step = std::min(e.micros, m.WaitLimit());
+      int64_t step = std::min(e.micros, m.wait().WaitLimit());
       m.clock().Advance(step);
       e.micros -= step;
       if (e.micros <= 0) q.pop_front();
