@@ -6,6 +6,7 @@ namespace kvy {
 
 const pc::Installation& SuiteInstallation() {
   static const pc::Installation installation{
+      .product = "Kelvary III",
       .directory = "KELV310",
       .programs = {"kvypr", "kvyom", "kvylm", "kvypa", "park"},
       .files = {{"KVY.CFG", "C\r\n"},

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "pc/errors.h"
 
@@ -165,6 +167,195 @@ size_t PrintableUtf8(const std::string& s, size_t i) {
   return n;
 }
 
+// One line of machine.conf, split at its = sign, and its refusal.
+struct ConfLine {
+  const std::string& file_name;
+  int number;
+  std::string key;     // lower case
+  std::string value;
+  std::string lvalue;  // the value in lower case
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw ConfigError(file_name + " line " + std::to_string(number) + ": " + why);
+  }
+};
+
+std::string BadValue(const ConfLine& l) {
+  return "bad value \"" + ShownValue(l.value) + "\" for " + l.key;
+}
+
+// What a key sets: the machine's settings, and the drive or the printer a key of one names.
+struct KeyTarget {
+  MachineConfig& config;
+  char drive = 0;
+  PrinterConfig* printer = nullptr;
+};
+
+template <typename Owner>
+Owner& Of(KeyTarget& t) {
+  if constexpr (std::is_same_v<Owner, PrinterConfig>) return *t.printer;
+  else return t.config;
+}
+
+// One key of machine.conf: its name (a pattern for the keys of each drive and each printer),
+// the words a refused value is told with, and what takes a value, false for one it refuses.
+// The words and the values taken come from one place, so that they say the same.
+struct ConfKey {
+  const char* name;
+  std::string expected;
+  std::function<bool(const ConfLine&, KeyTarget&)> take;
+};
+
+// "a, b or c".
+std::string OneOf(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// A key whose value is one of a few words, in any case.
+template <typename Owner, typename T>
+ConfKey Choice(const char* name, T Owner::*field,
+               std::vector<std::pair<std::string, std::type_identity_t<T>>> choices) {
+  std::vector<std::string> words;
+  for (const auto& choice : choices) words.push_back(choice.first);
+  return {name, OneOf(words), [field, choices](const ConfLine& l, KeyTarget& t) {
+            for (const auto& [word, value] : choices) {
+              if (l.lvalue != word) continue;
+              Of<Owner>(t).*field = value;
+              return true;
+            }
+            return false;
+          }};
+}
+
+// A key whose value is a whole number from `lo` to `hi`, told as "WHAT from LO to HI".
+template <typename Owner>
+ConfKey Number(const char* name, const char* what, int Owner::*field, int lo, int hi) {
+  return {name, std::string(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi),
+          [field, lo, hi](const ConfLine& l, KeyTarget& t) {
+            return ParseInt(l.value, lo, hi, Of<Owner>(t).*field);
+          }};
+}
+
+bool TakeDrive(const ConfLine& l, KeyTarget& t) {
+  if (l.value.empty()) return false;
+  t.config.drives[t.drive] = l.value;
+  t.config.drive_lines[t.drive] = l.number;
+  return true;
+}
+
+bool TakeLpt(const ConfLine& l, KeyTarget& t) {
+  auto w = Words(l.value);
+  if (w.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i)
+    if (!ParseHex(w[i], t.config.lpt[i])) return false;
+  return true;
+}
+
+bool TakeDisk(const ConfLine& l, KeyTarget& t) {
+  DiskConfig& d = t.config.disk;
+  auto w = Words(l.lvalue);
+  if (w.size() == 1 && w[0] == "none") {
+    d.present = false;
+    return true;
+  }
+  if (w.size() == 3 && ParseInt(w[0], 1, 1024, d.cylinders) && ParseInt(w[1], 1, 256, d.heads) &&
+      ParseInt(w[2], 1, 63, d.sectors)) {
+    d.present = true;
+    return true;
+  }
+  return false;
+}
+
+bool TakeSink(const ConfLine& l, KeyTarget& t) {
+  PrinterSink& sink = t.printer->sink;
+  // The kind of sink is parted from what follows by the blanks that part the words of a
+  // command, so that the line is read as it shows.
+  const size_t cut = l.value.find_first_of(" \t");
+  const std::string kind = Lower(l.value.substr(0, cut));
+  const std::string after = cut == std::string::npos ? "" : Trim(l.value.substr(cut));
+  if (kind == "none" && after.empty()) {
+    sink = {PrinterSink::Kind::None, "", {}};
+    return true;
+  }
+  if (kind == "file" && !after.empty()) {
+    // The path is the rest of the line, blanks and all.
+    sink = {PrinterSink::Kind::File, after, {}};
+    return true;
+  }
+  if (kind != "command" || after.empty()) return false;
+  auto words = CommandWords(after);
+  if (!words) l.Fail(BadValue(l) + ": a quote is not closed, or a backslash has nothing after it");
+  // An empty program name would only fail at the first print, as "not found".
+  if (words->empty() || words->front().empty()) return false;
+  sink = {PrinterSink::Kind::Command, "", std::move(*words)};
+  return true;
+}
+
+const std::vector<ConfKey>& Keys() {
+  static const std::vector<ConfKey> keys = {
+      Choice("adapter", &MachineConfig::adapter,
+             {{"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga},
+              {"mda", Adapter::Mda}, {"hercules", Adapter::Hercules}}),
+      Choice("mouse", &MachineConfig::mouse, {{"yes", true}, {"no", false}}),
+      {"drive.X", "a host directory", TakeDrive},
+      {"lpt", "four hex words", TakeLpt},
+      {"disk", "cylinders (1-1024) heads (1-256) sectors (1-63), or none", TakeDisk},
+      Choice("spooler", &MachineConfig::spooler_resident, {{"resident", true}, {"absent", false}}),
+      Number("spooler.capacity", "a number", &MachineConfig::spooler_capacity, 1, 32),
+      Number("spooler.cps", "a number", &MachineConfig::spooler_cps, 0, 100000),
+      Choice("sound", &MachineConfig::sound_bell, {{"bell", true}, {"off", false}}),
+      {"printer.PORT", "file PATH, command PROGRAM ARGUMENTS..., or none", TakeSink},
+      Choice("printer.PORT.status", &PrinterConfig::status,
+             {{"ready", PrinterStatusKind::Ready},
+              {"offline", PrinterStatusKind::Offline},
+              {"paper-out", PrinterStatusKind::PaperOut},
+              {"fault", PrinterStatusKind::Fault},
+              {"timeout", PrinterStatusKind::Timeout}}),
+      Number("printer.PORT.timeout", "seconds", &PrinterConfig::timeout_seconds, 0, 86400),
+  };
+  return keys;
+}
+
+const ConfKey* FindKey(const std::string& name) {
+  for (const ConfKey& k : Keys())
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+// A key as the table names it, and as it is known when given twice ("drive.C" for drive.c,
+// "printer.378" for printer.0378); nullopt for a drive or printer key that names none.
+struct KeyName {
+  std::string pattern, canonical;
+  char drive = 0;
+  uint16_t port = 0;
+};
+
+std::optional<KeyName> NameOf(const std::string& key) {
+  if (key.size() == 7 && key.compare(0, 6, "drive.") == 0) {
+    const char letter = char(std::toupper(uint8_t(key[6])));
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    return KeyName{"drive.X", "drive." + std::string(1, letter), letter, 0};
+  }
+  if (key.compare(0, 8, "printer.") != 0) return KeyName{key, key, 0, 0};
+  std::string rest = key.substr(8);
+  auto ends = [&](const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (rest.size() <= n || rest.compare(rest.size() - n, n, suffix) != 0) return false;
+    rest.resize(rest.size() - n);
+    return true;
+  };
+  const char* suffix = ends(".status") ? ".status" : ends(".timeout") ? ".timeout" : "";
+  uint16_t base = 0;
+  if (!ParseHex(rest, base) || base == 0) return std::nullopt;
+  char canonical[32];
+  std::snprintf(canonical, sizeof canonical, "printer.%X%s", unsigned(base), suffix);
+  return KeyName{std::string("printer.PORT") + suffix, canonical, 0, base};
+}
+
 }  // namespace
 
 std::string ShownValue(const std::string& text, size_t limit) {
@@ -221,133 +412,28 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
   int line_no = 0;
   while (std::getline(in, raw)) {
     ++line_no;
-    auto fail = [&](const std::string& why) -> void {
-      throw ConfigError(file_name + " line " + std::to_string(line_no) + ": " + why);
-    };
+    ConfLine l{file_name, line_no, "", "", ""};
     if (size_t hash = CommentStart(raw, IsCommandLine(raw)); hash != std::string::npos)
       raw.resize(hash);
     std::string line = Trim(raw);
     if (line.empty()) continue;
     // A path cut short at a NUL would name another file than the line shows.
-    if (line.find('\0') != std::string::npos) fail("a NUL byte is not allowed");
+    if (line.find('\0') != std::string::npos) l.Fail("a NUL byte is not allowed");
     size_t eq = line.find('=');
-    if (eq == std::string::npos) fail("expected \"key = value\", found \"" + ShownValue(line) + "\"");
-    std::string key = Lower(Trim(line.substr(0, eq)));
-    std::string value = Trim(line.substr(eq + 1));
-    std::string lvalue = Lower(value);
-    auto bad = [&](const std::string& expected) {
-      fail("bad value \"" + ShownValue(value) + "\" for " + key + " (expected " + expected + ")");
-    };
+    if (eq == std::string::npos) l.Fail("expected \"key = value\", found \"" + ShownValue(line) + "\"");
+    l.key = Lower(Trim(line.substr(0, eq)));
+    l.value = Trim(line.substr(eq + 1));
+    l.lvalue = Lower(l.value);
+    const std::optional<KeyName> name = NameOf(l.key);
+    const ConfKey* key = name ? FindKey(name->pattern) : nullptr;
+    if (!key) l.Fail("unknown key \"" + ShownValue(l.key) + "\"");
     // The same key twice leaves the user guessing which holds; both spellings of one drive or
     // one port are the same key.
-    auto once = [&](const std::string& canonical) {
-      auto [it, fresh] = seen.emplace(canonical, line_no);
-      if (!fresh)
-        fail(ShownValue(key) + " is given twice (first on line " + std::to_string(it->second) + ")");
-    };
-    if (key.size() == 7 && key.compare(0, 6, "drive.") == 0) {
-      once("drive." + std::string(1, char(std::toupper(uint8_t(key[6])))));
-    } else if (key.compare(0, 8, "printer.") != 0) {
-      once(key);
-    }
-    if (key == "adapter") {
-      if (lvalue == "vga") c.adapter = Adapter::Vga;
-      else if (lvalue == "ega") c.adapter = Adapter::Ega;
-      else if (lvalue == "cga") c.adapter = Adapter::Cga;
-      else if (lvalue == "mda") c.adapter = Adapter::Mda;
-      else if (lvalue == "hercules") c.adapter = Adapter::Hercules;
-      else bad("vga, ega, cga, mda or hercules");
-    } else if (key == "mouse") {
-      if (lvalue == "yes") c.mouse = true;
-      else if (lvalue == "no") c.mouse = false;
-      else bad("yes or no");
-    } else if (key.size() == 7 && key.compare(0, 6, "drive.") == 0) {
-      char letter = char(std::toupper(uint8_t(key[6])));
-      if (letter < 'A' || letter > 'Z') fail("unknown key \"" + ShownValue(key) + "\"");
-      if (value.empty()) bad("a host directory");
-      c.drives[letter] = value;
-      c.drive_lines[letter] = line_no;
-    } else if (key == "lpt") {
-      auto w = Words(value);
-      if (w.size() != 4) bad("four hex words");
-      for (size_t i = 0; i < 4; ++i)
-        if (!ParseHex(w[i], c.lpt[i])) bad("four hex words");
-    } else if (key == "disk") {
-      auto w = Words(lvalue);
-      if (w.size() == 1 && w[0] == "none") {
-        c.disk.present = false;
-      } else if (w.size() == 3 && ParseInt(w[0], 1, 1024, c.disk.cylinders) &&
-                 ParseInt(w[1], 1, 256, c.disk.heads) && ParseInt(w[2], 1, 63, c.disk.sectors)) {
-        c.disk.present = true;
-      } else {
-        bad("cylinders (1-1024) heads (1-256) sectors (1-63), or none");
-      }
-    } else if (key == "spooler") {
-      if (lvalue == "resident") c.spooler_resident = true;
-      else if (lvalue == "absent") c.spooler_resident = false;
-      else bad("resident or absent");
-    } else if (key == "spooler.capacity") {
-      if (!ParseInt(value, 1, 32, c.spooler_capacity)) bad("a number from 1 to 32");
-    } else if (key == "spooler.cps") {
-      if (!ParseInt(value, 0, 100000, c.spooler_cps)) bad("a number from 0 to 100000");
-    } else if (key == "sound") {
-      if (lvalue == "bell") c.sound_bell = true;
-      else if (lvalue == "off") c.sound_bell = false;
-      else bad("bell or off");
-    } else if (key.compare(0, 8, "printer.") == 0) {
-      std::string rest = key.substr(8);
-      auto ends = [&](const char* suffix) {
-        const size_t n = std::strlen(suffix);
-        if (rest.size() <= n || rest.compare(rest.size() - n, n, suffix) != 0) return false;
-        rest.resize(rest.size() - n);
-        return true;
-      };
-      const bool status = ends(".status");
-      const bool timeout = !status && ends(".timeout");
-      uint16_t base = 0;
-      if (!ParseHex(rest, base) || base == 0) fail("unknown key \"" + ShownValue(key) + "\"");
-      char canonical[32];
-      std::snprintf(canonical, sizeof canonical, "printer.%X%s", unsigned(base),
-                    status ? ".status" : timeout ? ".timeout" : "");
-      once(canonical);
-      printer_lines.emplace(base, line_no);
-      PrinterConfig& p = c.printers[base];
-      if (timeout) {
-        if (!ParseInt(value, 0, 86400, p.timeout_seconds)) bad("seconds from 0 to 86400");
-      } else if (status) {
-        if (lvalue == "ready") p.status = PrinterStatusKind::Ready;
-        else if (lvalue == "offline") p.status = PrinterStatusKind::Offline;
-        else if (lvalue == "paper-out") p.status = PrinterStatusKind::PaperOut;
-        else if (lvalue == "fault") p.status = PrinterStatusKind::Fault;
-        else if (lvalue == "timeout") p.status = PrinterStatusKind::Timeout;
-        else bad("ready, offline, paper-out, fault or timeout");
-      } else {
-        // The kind of sink is parted from what follows by the blanks that part the words of a
-        // command, so that the line is read as it shows.
-        const size_t cut = value.find_first_of(" \t");
-        const std::string kind = Lower(value.substr(0, cut));
-        const std::string after = cut == std::string::npos ? "" : Trim(value.substr(cut));
-        if (kind == "none" && after.empty()) {
-          p.sink = {PrinterSink::Kind::None, "", {}};
-        } else if (kind == "file" && !after.empty()) {
-          // The path is the rest of the line, blanks and all.
-          p.sink = {PrinterSink::Kind::File, after, {}};
-        } else if (kind == "command" && !after.empty()) {
-          auto words = CommandWords(after);
-          if (!words)
-            fail("bad value \"" + ShownValue(value) + "\" for " + key +
-                 ": a quote is not closed, or a backslash has nothing after it");
-          // An empty program name would only fail at the first print, as "not found".
-          if (words->empty() || words->front().empty())
-            bad("file PATH, command PROGRAM ARGUMENTS..., or none");
-          p.sink = {PrinterSink::Kind::Command, "", std::move(*words)};
-        } else {
-          bad("file PATH, command PROGRAM ARGUMENTS..., or none");
-        }
-      }
-    } else {
-      fail("unknown key \"" + ShownValue(key) + "\"");
-    }
+    if (auto [it, fresh] = seen.emplace(name->canonical, line_no); !fresh)
+      l.Fail(ShownValue(l.key) + " is given twice (first on line " + std::to_string(it->second) + ")");
+    if (name->port) printer_lines.emplace(name->port, line_no);
+    KeyTarget target{c, name->drive, name->port ? &c.printers[name->port] : nullptr};
+    if (!key->take(l, target)) l.Fail(BadValue(l) + " (expected " + key->expected + ")");
   }
   // A printer line for a port with no adapter would print nowhere the programs can reach: the
   // machine has the three standard adapters and those that lpt names.

@@ -123,6 +123,40 @@ TEST(MachineConf, BadLinesNameTheFileAndLine) {
   }
 }
 
+// A refused value is told with what the key takes, each key in its own words.
+TEST(MachineConf, ARefusedValueSaysWhatTheKeyTakes) {
+  struct Case {
+    const char* line;
+    const char* expected;
+  } cases[] = {
+      {"adapter = svga", "vga, ega, cga, mda or hercules"},
+      {"mouse = maybe", "yes or no"},
+      {"drive.e =", "a host directory"},
+      {"lpt = 378", "four hex words"},
+      {"disk = 0 4 17", "cylinders (1-1024) heads (1-256) sectors (1-63), or none"},
+      {"spooler = maybe", "resident or absent"},
+      {"spooler.capacity = 33", "a number from 1 to 32"},
+      {"spooler.cps = x", "a number from 0 to 100000"},
+      {"sound = loud", "bell or off"},
+      {"printer.378 = socket", "file PATH, command PROGRAM ARGUMENTS..., or none"},
+      {"printer.378.status = on fire", "ready, offline, paper-out, fault or timeout"},
+      {"printer.378.timeout = 86401", "seconds from 0 to 86400"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = c.line;
+    const std::string key = line.substr(0, line.find(' '));
+    std::string value = line.substr(line.find('=') + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    try {
+      ParseMachineConfig(line + "\n", "m");
+      ADD_FAILURE() << line;
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(std::string(e.what()), "m line 1: bad value \"" + value + "\" for " + key +
+                                           " (expected " + c.expected + ")");
+    }
+  }
+}
+
 // A command is read as sh reads words, with nothing expanded and no shell unless one is named.
 TEST(MachineConf, CommandWordsAreQuotedAsInSh) {
   struct Case {

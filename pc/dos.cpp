@@ -11,6 +11,7 @@
 #include "pc/dos.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/parallel.h"
 
 namespace fs = std::filesystem;
 
@@ -178,6 +179,14 @@ uint16_t Dos::Create(std::string_view path, uint16_t attributes, uint16_t& handl
   return OpenEntry(p, 2, true, attributes, handle);
 }
 
+uint16_t PrinterStatusError(uint8_t status) {
+  // A printer out of paper also shows an I/O error: the paper is what the user must mend.
+  if (status & lpt_status::kPaperOut) return doserr::kOutOfPaper;
+  if (status & lpt_status::kIoError) return doserr::kWriteFault;
+  if (status & lpt_status::kTimeout) return doserr::kGeneralFailure;
+  return 0;
+}
+
 void StampWithMachineTime(int fd, const DateTime& d) {
   struct tm tm {};
   tm.tm_year = d.year - 1900;
@@ -298,10 +307,7 @@ void Dos::DeviceWrite(Device d, std::string_view bytes, size_t& written, uint16_
         r.ax = uint8_t(c);
         r.dx = unit;
         m_.Interrupt(0x17, r);
-        uint8_t status = r.ah();
-        if (status & 0x20) err = doserr::kOutOfPaper;
-        else if (status & 0x08) err = doserr::kWriteFault;
-        else if (status & 0x01) err = doserr::kGeneralFailure;
+        err = PrinterStatusError(r.ah());
         if (err) return;
         ++written;
       }

@@ -21,6 +21,10 @@ struct DateTime;
 // Stamps a host file with a machine date and time, as DOS stamps a file written through it.
 void StampWithMachineTime(int fd, const DateTime& when);
 
+// The DOS error a write to a printer answers for the printer's status byte after a character
+// (INT 17h, AH): 0 when the printer took it.
+uint16_t PrinterStatusError(uint8_t status);
+
 // One of the runtime's file channels (OPEN ... AS #n).
 struct FileChannel {
   bool open = false;

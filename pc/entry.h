@@ -11,6 +11,9 @@ namespace pc {
 // A set of programs and the files they need on drive C. The machine knows how to install one;
 // which one is for its programs to say: they hand theirs over when they start.
 struct Installation {
+  // The name the set goes by, which the machine's own messages use ("in use by another program
+  // of NAME"), such as "Kelvary III"; empty for a set with no name.
+  std::string product{};
   // The folder of drive C that holds the programs' entries, such as "TOOLS".
   std::string directory;
   // The programs by the names of their host executables, which are built side by side: each

@@ -1,5 +1,7 @@
 #include "pc/errors.h"
 
+#include "pc/dosfs.h"
+
 namespace pc {
 
 const char* ErrorMessage(ErrorCode code) {
@@ -37,5 +39,20 @@ bool IsPrinterFault(ErrorCode code) {
 }
 
 void Fail(ErrorCode code) { throw RuntimeError(code); }
+
+void FailDos(uint16_t err) {
+  switch (err) {
+    case doserr::kFileNotFound: Fail(ErrorCode::FileNotFound);
+    case doserr::kPathNotFound:
+    case doserr::kInvalidDrive: Fail(ErrorCode::PathNotFound);
+    case doserr::kTooManyOpenFiles: Fail(ErrorCode::TooManyFiles);
+    case doserr::kAccessDenied: Fail(ErrorCode::PermissionDenied);
+    case doserr::kInvalidHandle: Fail(ErrorCode::BadFileNameOrNumber);
+    case doserr::kOutOfPaper: Fail(ErrorCode::OutOfPaper);
+    case doserr::kWriteFault: Fail(ErrorCode::DeviceFault);
+    case doserr::kGeneralFailure: Fail(ErrorCode::DeviceTimeout);
+    default: Fail(ErrorCode::DeviceIOError);
+  }
+}
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // How a program of the suite stops: a runtime error, its own end, a replacing start, or (in tests)
 // the end of the scripted input.
 #pragma once
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,9 @@ class RuntimeError : public std::runtime_error {
 };
 
 [[noreturn]] void Fail(ErrorCode code);
+// The runtime error a DOS error code stands for: a file service's failure, or a printer's fault
+// however the program printed.
+[[noreturn]] void FailDos(uint16_t dos_error);
 
 // END: the program stops normally with this exit status.
 struct ProgramEnd {

@@ -22,21 +22,6 @@ namespace {
 
 Dos& D() { return CurrentMachine().dos(); }
 
-[[noreturn]] void FailDos(uint16_t err) {
-  switch (err) {
-    case doserr::kFileNotFound: Fail(ErrorCode::FileNotFound);
-    case doserr::kPathNotFound:
-    case doserr::kInvalidDrive: Fail(ErrorCode::PathNotFound);
-    case doserr::kTooManyOpenFiles: Fail(ErrorCode::TooManyFiles);
-    case doserr::kAccessDenied: Fail(ErrorCode::PermissionDenied);
-    case doserr::kInvalidHandle: Fail(ErrorCode::BadFileNameOrNumber);
-    case doserr::kOutOfPaper: Fail(ErrorCode::OutOfPaper);
-    case doserr::kWriteFault: Fail(ErrorCode::DeviceFault);
-    case doserr::kGeneralFailure: Fail(ErrorCode::DeviceTimeout);
-    default: Fail(ErrorCode::DeviceIOError);
-  }
-}
-
 void Check(uint16_t err) {
   if (err) FailDos(err);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pc/dos.h"
 #include "pc/errors.h"
 #include "pc/machine.h"
 #include "pc/printers.h"
@@ -12,12 +13,6 @@ namespace pc {
 namespace {
 
 constexpr int kWidth = 80;
-
-void Check(uint8_t s) {
-  if (s & lpt_status::kPaperOut) Fail(ErrorCode::OutOfPaper);
-  if (s & lpt_status::kIoError) Fail(ErrorCode::DeviceFault);
-  if (s & lpt_status::kTimeout) Fail(ErrorCode::DeviceTimeout);
-}
 
 }  // namespace
 
@@ -54,7 +49,8 @@ void LPrint(std::string_view text, bool newline) {
     column = 0;
   }
   size_t taken = 0;
-  Check(p.BiosPrint(0, bytes, taken));
+  // A fault ends the program as it would a write to PRN.
+  if (uint16_t err = PrinterStatusError(p.BiosPrint(0, bytes, taken))) FailDos(err);
 }
 
 }  // namespace pc

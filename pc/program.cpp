@@ -55,7 +55,7 @@ std::string WithExtension(const std::string& dos_path) {
 // reads what that program left, or ends when a program it lent the machine to still has it.
 void TakeMachineBack(Machine& m) {
   if (MachineLock* lock = m.lock(); lock && !lock->EndLend())
-    throw RuntimeError(ErrorCode::PermissionDenied, MachineLock::BusyMessage(lock->root()));
+    throw RuntimeError(ErrorCode::PermissionDenied, MachineLock::BusyMessage(lock->root(), lock->product()));
   m.ReloadState();
 }
 

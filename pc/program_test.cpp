@@ -473,7 +473,8 @@ TEST_F(ProgramTest, TheShellKeepsTheMachineAndLendsItOnlyToAProgramStartedInIt) 
   ASSERT_EQ(r.how, RunResult::How::Returned) << r.message;
   EXPECT_EQ(testing::ReadFile(root_ / "c" / "said"), "inside 0\nelsewhere 1\n")
       << testing::ReadFile(root_ / "c" / "inside.err");
-  EXPECT_EQ(testing::ReadFile(root_ / "c" / "outside.err"), MachineLock::BusyMessage(root_) + "\n");
+  EXPECT_EQ(testing::ReadFile(root_ / "c" / "outside.err"),
+            MachineLock::BusyMessage(root_, "Kelvary III") + "\n");  // park's set
   EXPECT_THROW(MachineLock::Take(root_), MachineBusy) << "this program has the machine still";
   for (const auto& e : fs::directory_iterator(root_))
     EXPECT_NE(e.path().filename().string().rfind(".lend", 0), 0u) << "left behind: " << e.path();

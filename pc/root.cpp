@@ -25,8 +25,7 @@ namespace pc {
 
 namespace {
 
-constexpr const char* kDefaultConf =
-    "# The virtual PC of Kelvary III. Every key has a default; remove the # to change one.\n"
+constexpr const char* kDefaultKeys =
     "# adapter = vga              # vga, ega, cga, mda, hercules\n"
     "# mouse = yes                # yes, no\n"
     "# drive.C = c                # host directory, absolute or below this folder\n"
@@ -41,6 +40,14 @@ constexpr const char* kDefaultConf =
     "# spooler.capacity = 10      # 1 to 32\n"
     "# spooler.cps = 120          # characters a second; 0: as fast as the printer takes them\n"
     "# sound = bell               # bell, off\n";
+
+// " of NAME" after what belongs to the program set; nothing for a set with no name.
+std::string OfProduct(const std::string& product) { return product.empty() ? "" : " of " + product; }
+
+std::string DefaultConf(const std::string& product) {
+  return "# The virtual PC" + OfProduct(product) +
+         ". Every key has a default; remove the # to change one.\n" + kDefaultKeys;
+}
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   errno = 0;
@@ -116,10 +123,11 @@ void MakeDriveCAside(const fs::path& dir, const Installation& installation, cons
 
 // The rest of a machine directory beside drive C. machine.conf comes last: until it is there a
 // program reads the defaults it would hold.
-void InstallBesideDriveC(const fs::path& root) {
+void InstallBesideDriveC(const fs::path& root, const std::string& product) {
   fs::create_directories(root / "printers");
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(root / "machine.conf", ec))) ReplaceFile(root / "machine.conf", kDefaultConf);
+  if (!fs::exists(fs::symlink_status(root / "machine.conf", ec)))
+    ReplaceFile(root / "machine.conf", DefaultConf(product));
 }
 
 // The home folder: HOME, or, with none set, the one the password database gives the user.
@@ -161,7 +169,7 @@ void PrepareRoot(const fs::path& root, const Installation& installation, const f
     if (fs::is_empty(root, ec) && !ec) {
       try {
         MakeDriveCAside(root / "c", installation, programs);
-        InstallBesideDriveC(root);
+        InstallBesideDriveC(root, installation.product);
       } catch (const std::exception& e) {
         throw ConfigError(CannotWriteIn(root, e));
       }
@@ -188,7 +196,7 @@ void PrepareRoot(const fs::path& root, const Installation& installation, const f
     fs::create_directories(tmp);
     InstallDriveC(tmp / "c", installation, programs);
     fs::create_directories(tmp / "printers");
-    WriteFile(tmp / "machine.conf", kDefaultConf);
+    WriteFile(tmp / "machine.conf", DefaultConf(installation.product));
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(tmp, ec);
     throw ConfigError("cannot create " + root.string() + ": " + e.code().message());
@@ -232,9 +240,9 @@ void PointEntriesHere(const fs::path& root, const Installation& installation, co
   }
 }
 
-std::string MachineLock::BusyMessage(const fs::path& root) {
-  return "The machine in " + root.string() +
-         " is in use by another program of Kelvary III; set KVY_ROOT to choose another machine.";
+std::string MachineLock::BusyMessage(const fs::path& root, const std::string& product) {
+  return "The machine in " + root.string() + " is in use by another program" + OfProduct(product) +
+         "; set KVY_ROOT to choose another machine.";
 }
 
 namespace {
@@ -362,7 +370,7 @@ bool ClearLends(const fs::path& root) {
 
 }  // namespace
 
-std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
+std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root, const std::string& product) {
   struct stat want {};
   bool have_root = ::stat(root.c_str(), &want) == 0;
   std::string lend;
@@ -385,16 +393,16 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
       // The machine directory is looked at as at any start: should the look above have met
       // its holder's end, a lend still held means a program that has the machine yet.
       if (lender != 0 || ClearLends(root))
-        return std::unique_ptr<MachineLock>(new MachineLock(root, fd, long(lender)));
+        return std::unique_ptr<MachineLock>(new MachineLock(root, product, fd, long(lender)));
       ::flock(fd, LOCK_UN);
       ::close(fd);
-      throw MachineBusy(BusyMessage(root));
+      throw MachineBusy(BusyMessage(root, product));
     }
   }
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw MachineBusy("cannot open " + root.string() + ": " + std::strerror(errno));
   if (LockNow(fd)) {
-    if (ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, fd, 0));
+    if (ClearLends(root)) return std::unique_ptr<MachineLock>(new MachineLock(root, product, fd, 0));
     // A program runs on a lend of one that was stopped: the program that started this one
     // may be that one, lending on.
     ::close(fd);
@@ -419,11 +427,11 @@ std::unique_ptr<MachineLock> MachineLock::Take(const fs::path& root) {
     if (own >= 0 && IsMachineLock(own, lender, root, want) && LockNow(own) &&
         IsMachineLock(own, lender, root, want) && !LendHeldOutside(root, {}, lender)) {
       ::fcntl(proof, F_SETFD, FD_CLOEXEC);  // what this program starts gets a lend of its own
-      return std::unique_ptr<MachineLock>(new MachineLock(root, own, long(lender)));
+      return std::unique_ptr<MachineLock>(new MachineLock(root, product, own, long(lender)));
     }
     if (own >= 0) ::close(own);
   }
-  throw MachineBusy(BusyMessage(root));
+  throw MachineBusy(BusyMessage(root, product));
 }
 
 MachineLock::~MachineLock() {

@@ -38,8 +38,10 @@ void PointEntriesHere(const std::filesystem::path& root, const Installation& ins
 class MachineLock {
  public:
   // Takes the machine for this process, the one a replacing start handed over, or the one
-  // lent to the program that started this one. Throws MachineBusy when another program has it.
-  static std::unique_ptr<MachineLock> Take(const std::filesystem::path& root);
+  // lent to the program that started this one. Throws MachineBusy when another program has it,
+  // told as one of `product`, the program set's name.
+  static std::unique_ptr<MachineLock> Take(const std::filesystem::path& root,
+                                           const std::string& product = "");
   ~MachineLock();
   MachineLock(const MachineLock&) = delete;
   MachineLock& operator=(const MachineLock&) = delete;
@@ -58,22 +60,24 @@ class MachineLock {
   void HandOver();
 
   const std::filesystem::path& root() const { return root_; }
+  const std::string& product() const { return product_; }
   // True for a machine taken over from the program that started this one.
   bool borrowed() const { return lender_ != 0; }
 
   // What a second program on the same machine is told.
-  static std::string BusyMessage(const std::filesystem::path& root);
+  static std::string BusyMessage(const std::filesystem::path& root, const std::string& product = "");
   // The environment variable a replacing start names the lock's descriptor in.
   static constexpr const char* kHandOverVariable = "KVY_MACHINE_LOCK";
   // The environment variable that names a lend to the program started on the terminal.
   static constexpr const char* kLendVariable = "KVY_MACHINE_LEND";
 
  private:
-  MachineLock(std::filesystem::path root, int fd, long lender)
-      : root_(std::move(root)), fd_(fd), lender_(lender) {}
+  MachineLock(std::filesystem::path root, std::string product, int fd, long lender)
+      : root_(std::move(root)), product_(std::move(product)), fd_(fd), lender_(lender) {}
   void CloseLend();
   void CloseKey();
   std::filesystem::path root_;
+  std::string product_;
   int fd_ = -1;        // the machine directory, or the lend file of the program it came from
   long lender_ = 0;    // that program's process number; 0 when this one holds the machine
   int lend_fd_ = -1;   // this program's own lend, while it runs another on the terminal

@@ -504,7 +504,7 @@ TEST(MachineLock, ASecondProgramIsToldAndEnds) {
   int status = -1;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(said, MachineLock::BusyMessage(root) + "\n");
+  EXPECT_EQ(said, MachineLock::BusyMessage(root, "Kelvary III") + "\n");  // park's set
 }
 
 // Environment variables set or unset for a test, and put back after.

@@ -33,7 +33,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
   try {
     root = MachineRootFromEnvironment();
     PrepareRoot(root, installation);
-    lock = MachineLock::Take(root);
+    lock = MachineLock::Take(root, installation.product);
     PointEntriesHere(root, installation);
     config = LoadMachineConfig(root / "machine.conf");
     CheckDrives(config, root, (root / "machine.conf").string(),
