@@ -60,7 +60,7 @@ int64_t HostMicros() {
 }
 
 void Nap(int64_t micros) {
-  timespec ts{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+  timespec ts = MicrosToTimespec(micros);
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
@@ -588,7 +588,7 @@ void ParallelPort::AwaitSink(int64_t micros) {
   if (fd_ < 0 || buffer_.empty()) return;
   pollfd p{fd_, POLLOUT, 0};
   if (micros < 0) micros = 0;
-  timespec ts{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+  timespec ts = MicrosToTimespec(micros);
   ::ppoll(&p, 1, &ts, nullptr);
 }
 
