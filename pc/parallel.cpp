@@ -28,9 +28,11 @@ namespace pc {
 
 namespace {
 
-// What the cable shows for each kind of printer. Offline and out-of-paper printers hold BUSY,
-// so a byte sent to them waits out the BIOS time-out; a printer with nothing behind it shows
-// no line at all.
+// What the cable shows for each kind of printer. A printer that is not ready refuses a byte at
+// once, with the time-out bit on what it shows, and never waits out the BIOS time-out: an
+// offline printer holds BUSY with its error line (the program hears "Device fault"), one out
+// of paper shows the paper line too ("Out of paper"), and a printer with nothing behind it
+// shows no line at all ("Device timeout").
 uint8_t KindStatus(PrinterStatusKind kind) {
   using namespace lpt_status;
   switch (kind) {
