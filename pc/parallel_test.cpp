@@ -289,14 +289,14 @@ TEST(PrinterSinks, ACommandsLogIsCutToItsLastLinesBeforeTheNextJob) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "printers");
   std::string old;
-  for (int i = 0; int64_t(old.size()) <= ParallelPort::kLogMaxBytes; ++i)
+  for (int i = 0; int64_t(old.size()) <= HostSink::kLogMaxBytes; ++i)
     old += "old line " + std::to_string(i) + "\n";
   std::ofstream(dir.path() / "printers" / "378.log", std::ios::binary) << old;
   TestMachine t(WithSink(CommandSink({"sh", "-c", "cat > /dev/null; echo new job >&2"})), dir.path());
   t.Run([] { LPrint("page\x0c", false); });
   EXPECT_EQ(t.machine().printers().Finish().failed, "");
   const std::string log = ReadFile(dir.path() / "printers" / "378.log");
-  EXPECT_LE(int64_t(log.size()), ParallelPort::kLogKeepBytes + 8);
+  EXPECT_LE(int64_t(log.size()), HostSink::kLogKeepBytes + 8);
   EXPECT_EQ(log.rfind("old line ", 0), 0u) << log.substr(0, 40);
   EXPECT_TRUE(old.ends_with(log.substr(0, log.size() - 8)));
   EXPECT_TRUE(log.ends_with("\nnew job\n"));
@@ -320,7 +320,7 @@ TEST(PrinterSinks, NothingPlantedAtTheLogIsWrittenThroughOrWaitedOn) {
     const auto log = printers / "378.log", planted = printers / c.at, outside = dir.path() / "outside";
     std::filesystem::create_directories(printers);
     std::string outside_text;
-    while (int64_t(outside_text.size()) <= ParallelPort::kLogMaxBytes) outside_text += "not the log\n";
+    while (int64_t(outside_text.size()) <= HostSink::kLogMaxBytes) outside_text += "not the log\n";
     std::ofstream(outside, std::ios::binary) << outside_text;
     const bool at_log = planted == log;
     if (!at_log) std::ofstream(log, std::ios::binary) << outside_text;  // a log to be cut
@@ -354,7 +354,7 @@ TEST(PrinterSinks, NothingPlantedAtTheLogIsWrittenThroughOrWaitedOn) {
         << what << ": left as it was";
     if (!at_log) {
       const std::string cut = ReadFile(log);
-      EXPECT_LE(int64_t(cut.size()), ParallelPort::kLogKeepBytes + 5) << what;
+      EXPECT_LE(int64_t(cut.size()), HostSink::kLogKeepBytes + 5) << what;
       EXPECT_TRUE(cut.starts_with("not the log\n") && cut.ends_with("not the log\nsaid\n")) << what;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(printers), {}), at_log ? 1 : 2)
