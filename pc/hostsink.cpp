@@ -98,6 +98,8 @@ HostSink::HostSink(PrinterSink sink, std::filesystem::path root, std::filesystem
     : sink_(std::move(sink)), root_(std::move(root)), log_(std::move(log)) {}
 
 HostSink::~HostSink() {
+  if (fd_ >= 0) ::close(fd_);
+  if (child_ > 0) ::close(job_.reader);
   for (const Job& j : finishing_) ::close(j.reader);
 }
 
