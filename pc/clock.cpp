@@ -24,8 +24,7 @@ int64_t HostClock::SteadyMicros() {
 }
 
 void SleepUntilSteady(int64_t steady_micros) {
-  const timespec at{time_t(steady_micros / kMicrosPerSecond),
-                    long(steady_micros % kMicrosPerSecond) * 1000};
+  const timespec at = MicrosToTimespec(steady_micros);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
 }

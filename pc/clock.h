@@ -3,6 +3,7 @@
 // The host clock in a terminal; a virtual clock in tests that moves only when the program waits.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 namespace pc {
 
@@ -75,6 +76,11 @@ constexpr int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 // The PC timer runs at 1193182 Hz and ticks every 65536 counts: 18.2065 ticks a second.
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// Microseconds (a length, or a reading of the steady clock) as the host's waits take them.
+constexpr timespec MicrosToTimespec(int64_t micros) {
+  return {time_t(micros / kMicrosPerSecond), long(micros % kMicrosPerSecond) * 1000};
+}
 
 // Days since 1970-01-01 of a civil date, and back.
 int64_t DaysFromCivil(int year, int month, int day);

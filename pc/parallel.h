@@ -1,5 +1,5 @@
-// One parallel adapter: its data, status and control ports, the printer on its cable, and where
-// that printer's paper goes on the host (a file, appended, or a command fed on standard input).
+// One parallel adapter: its data, status and control ports, and the printer on its cable, with
+// its buffer and its faults. Where the paper goes on the host is the printer's HostSink.
 #pragma once
 #include <sys/types.h>
 
@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "pc/config.h"
+#include "pc/hostsink.h"
 
 namespace pc {
 
@@ -35,8 +35,7 @@ constexpr uint8_t kFailed = kTimeout | kIoError | kPaperOut;
 //
 // A command sink runs one job at a time: the first byte starts the command, and its input ends
 // once the printer has taken nothing for the time-out machine.conf gives, or when the program
-// ends or hands the machine on. A command that ends with a status other than 0, by a signal,
-// or with bytes on its input it never read has failed its job: the printer is in fault until
+// ends or hands the machine on. A command that fails its job puts the printer in fault until
 // the program hears so. What the command writes is kept in KVY_ROOT/printers/NNN.log.
 class ParallelPort {
  public:
@@ -44,11 +43,6 @@ class ParallelPort {
   static constexpr int64_t kRetryMicros = 1000000;
   // How long a command sink is given, once the program ends, to take the rest and finish.
   static constexpr int64_t kEndWaitMicros = 3000000;
-  // A command's log grown past this is cut to its last kLogKeepBytes before the next job.
-  static constexpr int64_t kLogMaxBytes = 256 * 1024;
-  static constexpr int64_t kLogKeepBytes = 64 * 1024;
-  // What the host holds between the printer and a command, on top of the printer's buffer.
-  static constexpr int kPipeBytes = 256 * 1024;
 
   // `root` resolves a relative file sink; with no root a relative sink prints to nowhere, so a
   // test machine never writes into the working directory. `clock` is the machine's, for the
@@ -134,21 +128,28 @@ class ParallelPort {
   // For tests: every byte straight to the sink; the end wait; the command running now.
   void set_buffered(bool on) { buffered_ = on; }
   void set_end_wait(int64_t micros) { end_wait_ = micros; }
-  pid_t command_pid() const { return child_; }
+  pid_t command_pid() const { return sink_.command_pid(); }
 
  private:
-  // A command started for a job, and our own end of its input, which keeps what it did not
-  // read countable once it has gone.
-  struct Job {
-    pid_t pid = -1;
-    int reader = -1;
-    int64_t log_start = 0;
+  // How a way in hands its bytes to the sink.
+  enum class Handing {
+    Held,      // kept until a page is done or the buffer is full (every byte unbuffered)
+    Through,   // on the host before the status is given
+    OneWrite,  // on the host in no more than one write
   };
-
+  struct Taking {
+    size_t taken = 0;
+    bool failed = false;  // the sink failed on the rest
+  };
+  // The one path of bytes into the printer, after the way in has found it ready: they follow
+  // what it holds, the ones the sink refuses are not printed (those before them wait for the
+  // next try), and taking any is the printer at work.
+  Taking Take(std::string_view bytes, Handing how);
+  // Ready with nothing to tell: a byte given now is taken, or the sink says why not.
+  bool PlainlyReady() const;
   // A failed sink may be tried again: its second is over and the program has heard of it.
   bool Revive();
   bool OpenSink();
-  bool StartCommand();
   void CloseSink();
   void Fail(const std::string& reason);
   // A status that tells of a failed sink is the printer's fault heard; `with_note`: by the
@@ -156,13 +157,11 @@ class ParallelPort {
   uint8_t Told(uint8_t status, bool with_note = false);
   // The live command ended on its own: its job is over, failed or not. False when it runs.
   bool CheckCommand();
-  // How a command that ended did its job: empty when it did it, else why not.
-  std::string Outcome(int wait_status, const Job& job) const;
-  // Whether the job's command has ended; if so its input is closed and a job it failed is the
-  // printer's fault.
-  bool JobEnded(const Job& job);
+  // A job the sink found failed is the printer's fault.
   void JobFailed(const std::string& reason);
-  void Reap(bool wait_for_end, int64_t until);
+  void Heard(const FailedJobs& failed);
+  // Commands finishing their jobs are looked at; with `until` (host time) waited for.
+  void Reap(int64_t until = 0);
   std::filesystem::path LogPath() const;
 
   uint16_t base_;
@@ -181,16 +180,12 @@ class ParallelPort {
   bool told_ = true;    // a print or a status read has been given the failure of the sink
   std::string untold_;  // a failed job the program has not stopped for, with its line
   std::string buffer_;
-  bool open_ = false;
-  int fd_ = -1;
-  pid_t child_ = -1;
-  Job job_;                    // the live command's job, while child_ runs
+  HostSink sink_;
   // The steady clock at the last byte the printer took, read when the printer is next looked
   // at rather than at every printed line: a job's time-out is seconds, a line microseconds.
   int64_t last_taken_ = 0;
   bool taken_since_look_ = false;  // bytes were taken after last_taken_ was read
-  std::vector<Job> finishing_;  // commands that have their end of input and may still run
-  bool end_waited_ = false;     // every command so far has had its end wait
+  bool end_waited_ = false;  // every command so far has had its end wait
   uint8_t data_latch_ = 0;
   uint8_t control_ = 0x0C;
 };

@@ -8,23 +8,16 @@
 #include "pc/bda.h"
 #include "pc/runtime.h"
 #include "pc/testing/harness.h"
+#include "pc/testing/printing.h"
 
 namespace pc {
 namespace {
 
+using testing::Int17;
 using testing::TempDir;
 using testing::TestMachine;
 
 using pc::testing::ReadFile;
-
-// INT 17h as the suite raises it; AH on return.
-uint8_t Int17(uint8_t function, int unit, uint8_t byte = 0) {
-  InterruptRegisters r;
-  r.ax = (function << 8) | byte;
-  r.dx = unit;
-  CallInterrupt(0x17, r, r);
-  return uint8_t(r.ax >> 8);
-}
 
 TEST(Printers, BytesReachTheFileSinkExactlyAndAreAppended) {
   TempDir dir;

@@ -13,7 +13,7 @@ namespace {
 
 void Nap(int64_t micros) {
   if (micros <= 0) return;
-  timespec ts{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+  timespec ts = MicrosToTimespec(micros);
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }

@@ -442,7 +442,7 @@ void TerminalFrontEnd::ReadInput(int64_t timeout_micros) {
   last_read_ = NowMicros();
   pollfd p{STDIN_FILENO, POLLIN, 0};
   if (timeout_micros < 0) timeout_micros = 0;
-  timespec ts{time_t(timeout_micros / 1000000), long(timeout_micros % 1000000) * 1000};
+  timespec ts = MicrosToTimespec(timeout_micros);
   int r = ppoll(&p, 1, &ts, nullptr);
   if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
     char buf[4096];
@@ -475,7 +475,7 @@ void TerminalFrontEnd::AwaitAnswer(bool keep_input) {
     int64_t left = limit - NowMicros();
     if (left <= 0) return;
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+    timespec ts = MicrosToTimespec(left);
     int r = ppoll(&p, 1, &ts, nullptr);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0 || !(p.revents & POLLIN)) return;
