@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -104,6 +105,9 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
+  // The terminal is taken back after the shell as a shell takes it back after a job: a shell
+  // killed outright does not give it back, and this program would stop at its first write.
+  const pid_t foreground = tied ? ::tcgetpgrp(STDIN_FILENO) : -1;
   int status = -1;
   const pid_t self = ::getpid();
   pid_t pid = ::fork();
@@ -125,6 +129,12 @@ int RunHost(Machine& m, const fs::path& program, const std::vector<std::string>&
     while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+  }
+  if (foreground > 0 && foreground == ::getpgrp() && ::tcgetpgrp(STDIN_FILENO) != foreground) {
+    struct sigaction old_ttou {};
+    sigaction(SIGTTOU, &ignore, &old_ttou);
+    ::tcsetpgrp(STDIN_FILENO, foreground);
+    sigaction(SIGTTOU, &old_ttou, nullptr);
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);

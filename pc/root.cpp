@@ -157,7 +157,9 @@ fs::path ProgramDirectory() {
 
 fs::path MachineRootFromEnvironment() {
   if (const char* r = std::getenv("KVY_ROOT"); r && *r) return r;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "kelvary";
+  // A relative XDG_DATA_HOME is no place, as the XDG rules have it: taken from whatever
+  // folder a program was started in, it would make a new, empty machine there.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return fs::path(x) / "kelvary";
   return HomeFolder() / ".local/share/kelvary";
 }
 

@@ -10,7 +10,7 @@
 
 namespace pc {
 
-// KVY_ROOT, or $XDG_DATA_HOME/kelvary, or ~/.local/share/kelvary (the home folder from the
+// KVY_ROOT, or $XDG_DATA_HOME/kelvary (when it is absolute), or ~/.local/share/kelvary (the home folder from the
 // password database when HOME is not set). Throws ConfigError when there is no home folder.
 std::filesystem::path MachineRootFromEnvironment();
 // The folder of the running program, where the other programs of its set are beside it;

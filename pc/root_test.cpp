@@ -537,6 +537,7 @@ TEST(MachineRoot, FromTheEnvironment) {
       {"/some/where", "/xdg", "/home/me", "/some/where"},
       {nullptr, "/xdg", "/home/me", "/xdg/kelvary"},
       {"", "", "/home/me", "/home/me/.local/share/kelvary"},
+      {nullptr, "data", "/home/me", "/home/me/.local/share/kelvary"},
       {nullptr, nullptr, nullptr, from_database},
       {nullptr, nullptr, "", from_database},
   };

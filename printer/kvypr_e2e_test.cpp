@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,31 @@ TEST(KvyprEndToEnd, TheDosShellKeepsTheMachineForWhatRunsInIt) {
   s.SendKeys({"exit", "Enter"});
   ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
   ASSERT_TRUE(exit_to_dos("EXIT 0")) << screen;
+#endif
+}
+
+// A DOS shell killed outright gives the terminal back to no one: the program takes it back,
+// as a shell does after a job, and goes on.
+TEST(KvyprEndToEnd, AKilledDosShellLeavesTheProgramTheTerminal) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const std::filesystem::path pid = dir.path() / "shell.pid";
+  TmuxSession s("SHELL=/bin/sh PS1='PROMPT> ' KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                ShellQuote(KVYPR_PROGRAM) + "; echo \"EXIT $?\"");
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(OpenDosShell(s, "PROMPT>", screen));
+  s.SendKeys({"echo $$ > " + ShellQuote(pid.string()) + "; echo WRITTEN", "Enter"});
+  ASSERT_TRUE(s.WaitFor("WRITTEN", &screen)) << screen;
+  ASSERT_EQ(::kill(std::stoi(ReadFile(pid)), SIGKILL), 0);
+  ASSERT_TRUE(s.WaitFor("Print Spooler", &screen)) << screen;
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
+  s.SendKeys({"d"});
+  ASSERT_TRUE(s.WaitFor("EXIT 0", &screen)) << screen;
 #endif
 }
 
