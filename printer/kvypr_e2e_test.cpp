@@ -132,6 +132,26 @@ TEST(KvyprEndToEnd, DosShellStartsOnAClearedScreen) {
 #endif
 }
 
+// The shell has the terminal on its standard descriptors alone: the copy the program draws its
+// screen through stays behind, however many frames went through it before.
+TEST(KvyprEndToEnd, DosShellHoldsNoOtherCopyOfTheTerminal) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  TmuxSession s("SHELL=/bin/sh PS1='PROMPT> ' KVY_ROOT=" + ShellQuote((dir.path() / "root").string()) + " " +
+                ShellQuote(KVYPR_PROGRAM));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  ASSERT_TRUE(OpenDosShell(s, "PROMPT>", screen));
+  // The answer's first word is made by the shell, so that the typed line cannot be taken for it.
+  s.SendLiteral("echo \"TTYS$((0)):$(for n in 3 4 5 6 7 8 9; do [ -t $n ] && printf '%s ' $n; done)END\"\r");
+  ASSERT_TRUE(s.WaitFor("TTYS0:", &screen)) << screen;
+  EXPECT_NE(screen.find("TTYS0:END"), std::string::npos) << screen;
+#endif
+}
+
 // The word the screen names ends the DOS shell in any case, in the shells the suite prepares,
 // after the user's own start-up file has run; nothing of the preparation stays behind.
 TEST(KvyprEndToEnd, ExitInAnyCaseLeavesTheDosShell) {

@@ -45,10 +45,12 @@ void WriteRaw(const std::string& bytes) {
   }
 }
 
-// `fd` made to stand for `from`'s file.
+// `fd` made to stand for `from`'s file. It stays closed on exec, as it was opened: a copy of
+// the terminal left open in a DOS shell, a print command or the next program of the suite would
+// go on holding the terminal, one more with each program that hands on.
 bool Redirect(int from, int fd) {
   for (int tries = 0; tries < 100; ++tries) {
-    if (dup2(from, fd) >= 0) return true;
+    if (dup3(from, fd, O_CLOEXEC) >= 0) return true;
     if (errno != EINTR && errno != EBUSY) return false;
   }
   return false;
