@@ -45,10 +45,11 @@ void WriteRaw(const std::string& bytes) {
   }
 }
 
-// `fd` made to stand for `from`'s file.
+// `fd` made to stand for `from`'s file. It stays closed on exec, as dup2 would not keep it: a
+// print command or a DOS shell started later must not hold the terminal through it.
 bool Redirect(int from, int fd) {
   for (int tries = 0; tries < 100; ++tries) {
-    if (dup2(from, fd) >= 0) return true;
+    if (dup3(from, fd, O_CLOEXEC) >= 0) return true;
     if (errno != EINTR && errno != EBUSY) return false;
   }
   return false;
