@@ -125,8 +125,10 @@ StateStore::StateStore(std::filesystem::path dir) : dir_(std::move(dir)) {
 
 std::optional<std::string> StateStore::Read(const std::string& name) const {
   if (dir_.empty()) return std::nullopt;
-  // Only a plain file is read: a FIFO put in its place must not hold the machine up.
-  int fd = ::open((dir_ / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only a plain file is read: a FIFO put in its place must not hold the machine up, and a link
+  // is never one of ours (each item is written whole and renamed into place), so another file
+  // is never read as the machine's state.
+  int fd = ::open((dir_ / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::optional<std::string> out;

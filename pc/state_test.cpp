@@ -73,6 +73,10 @@ TEST(StateStore, ItemsAreReplacedWholeAndOnlyPlainFilesRead) {
   EXPECT_EQ(std::distance(fs::directory_iterator(d.path() / "state"), fs::directory_iterator()), 1);
   ASSERT_EQ(::mkfifo((d.path() / "state" / "disk").c_str(), 0644), 0);
   EXPECT_EQ(s.Read("disk"), std::nullopt);  // and no hang
+  // A link put in an item's place is not followed to the file it names.
+  std::ofstream(d.path() / "elsewhere") << "not the machine's\n";
+  fs::create_symlink(d.path() / "elsewhere", d.path() / "state" / "printing");
+  EXPECT_EQ(s.Read("printing"), std::nullopt);
   EXPECT_EQ(s.Read("none"), std::nullopt);
 }
 

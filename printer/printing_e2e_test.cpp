@@ -133,6 +133,38 @@ TEST(PrintingEndToEnd, AStuckCommandSinkLeavesTheProgramAnswering) {
 #endif
 }
 
+// A print command has its input, its log and nothing else of the program's: not the terminal,
+// which a command still running after the window closed would otherwise hold and could write
+// on.
+TEST(PrintingEndToEnd, APrintCommandIsGivenNoneOfTheProgramsDescriptors) {
+#ifndef KVYPR_PROGRAM
+  GTEST_SKIP() << "kvypr is built only with the terminal front end";
+#else
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  pc::testing::TempDir dir;
+  const fs::path fds = dir.path() / "fds";
+  const fs::path root = MachineWithSink(dir, "", 50);
+  std::ofstream(root / "machine.conf")
+      << "printer.378 = command sh -c "
+      << pc::ShellWords({"cat > /dev/null; for f in /proc/$$/fd/*; do readlink \"$f\" || :; done > \"$0\"",
+                         fds.string()})
+      << "\nprinter.378.timeout = 600\n";
+  TmuxSession s(ProgramThenModes("", root));
+  ASSERT_TRUE(s.started());
+  std::string screen;
+  StartPrinting(s, screen);
+  ASSERT_TRUE(s.WaitUntil([](const std::string& sc) {
+    return !Has(sc, "page header") && !Has(sc, "Printing file.") && Has(sc, "Print Spooler");
+  }, &screen)) << screen;
+  s.SendKeys({"M-x", "d"});
+  ASSERT_TRUE(s.WaitFor("RESTORED", &screen)) << screen;
+  EXPECT_TRUE(Has(screen, "RESTORED 0")) << screen;
+  const std::string open = pc::testing::ReadFile(fds);
+  EXPECT_TRUE(Has(open, "printers/378.log")) << open;
+  EXPECT_FALSE(Has(open, "/dev/pts/") || Has(open, "/dev/tty")) << open;
+#endif
+}
+
 // Print File through a command, then Exit To DOS: the bytes the command took, or, for one that
 // fails its job, the line that says so once the terminal is back, and a run that did not succeed.
 TEST(PrintingEndToEnd, PrintingThroughACommandAndHowItsJobEnded) {
