@@ -215,13 +215,13 @@ TEST(IdleWait, APrintingQueueKeepsItsPace) {
   EXPECT_GT(m.wait().WaitLimit(), 0);
   EXPECT_LE(m.wait().WaitLimit(), kTick);
 
-  // What a tick allows goes once a tick: the machine wakes no more often than the ticks come.
+  // What the pace allows goes every second tick: the machine wakes about nine times a second.
   t.script().Wait(2);
   t.Run([] { WaitKey(); });
   const auto printed = testing::ReadFile(dir.path() / "printers" / "378.prn").size();
   EXPECT_GE(printed, 233u);
   EXPECT_LE(printed, 240u);
-  EXPECT_LE(t.frontend().waits(), 2 * 19 + 2);
+  EXPECT_LE(t.frontend().waits(), 2 * 10 + 2);
 }
 
 }  // namespace

@@ -242,9 +242,14 @@ void Spooler::Background() {
     return;
   }
   if (owed == 0) return;
-  // What a tick's worth of printing allows goes once a tick, in one look at the file, at the
-  // tick the program (and a machine waiting for it) wakes for anyway.
-  print_at_ = now + MicrosToNextTick(MicrosOfDay(m_.NowMicros()));
+  // What the printer's pace allows goes in one look at the file, on a tick, which the program
+  // (and a machine waiting for it) wakes for anyway: once a tick when it prints as fast as the
+  // printer takes, every second tick at a pace of its own, so that a queue printing in the
+  // background wakes a waiting program about nine times a second.
+  const int64_t of_day = MicrosOfDay(m_.NowMicros());
+  int64_t to_tick = MicrosToNextTick(of_day);
+  if (cps_ > 0) to_tick += MicrosToNextTick(MicrosOfDay(of_day + to_tick));
+  print_at_ = now + to_tick;
 
   Job& job = queue_.front();
   std::string chunk;

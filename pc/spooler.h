@@ -77,7 +77,7 @@ class Spooler {
   int64_t last_micros_ = -1;
   int64_t credit_ = 0;   // microseconds of printing owed, times the pace
   int64_t retry_at_ = 0;
-  int64_t print_at_ = 0;  // steady clock: the next tick, when what it allows is printed
+  int64_t print_at_ = 0;  // steady clock: the tick at which what the pace allows is printed
   int64_t saved_at_ = 0;  // steady clock: the last save
   bool unsaved_ = false;  // printed further than the machine state says
 };
