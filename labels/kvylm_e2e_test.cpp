@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "lib/installation.h"
@@ -18,6 +19,28 @@ using pc::testing::ReadFile;
 using pc::testing::ShellQuote;
 using pc::testing::TmuxSession;
 
+#ifdef KVYLM_PROGRAM
+// kvyom started in tmux on `root`, with `after` run when it ends, and the label manager reached
+// from its title Tagpressor with the Epson LQ's pica chosen, as a user reaches them.
+void StartAtPicaFromTheOrganizer(std::optional<TmuxSession>& session,
+                                 const std::filesystem::path& root, const std::string& after,
+                                 std::string& screen) {
+  const std::filesystem::path organizer =
+      std::filesystem::path(KVYLM_PROGRAM).parent_path() / "kvyom";
+  TmuxSession& s = session.emplace("KVY_ROOT=" + ShellQuote(root.string()) + " " +
+                                   ShellQuote(organizer.string()) + "; " + after);
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
+  s.SendKeys({"M-t"});
+  ASSERT_TRUE(s.WaitFor("Box Characters", &screen)) << screen;
+  s.SendKeys({"M-s"});
+  ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
+  s.SendKeys({"l"});
+  ASSERT_TRUE(s.WaitFor("Please Select", &screen)) << screen;
+  s.SendKeys({"p"});
+}
+#endif
+
 TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
 #ifndef KVYLM_PROGRAM
   GTEST_SKIP() << "kvylm is built only with the terminal front end";
@@ -26,23 +49,14 @@ TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
   pc::testing::TempDir dir;
   const std::filesystem::path root = dir.path() / "root";
   // After the program: its status and whether the terminal reads lines with echo again.
-  // The label manager is reached as a user reaches it: from kvyom's title Tagpressor.
-  const std::filesystem::path organizer =
-      std::filesystem::path(KVYLM_PROGRAM).parent_path() / "kvyom";
-  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(organizer.string()) +
-                "; echo \"EXIT $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo |"
-                " tr '\\n' ' '; echo END");
-  ASSERT_TRUE(s.started());
+  std::optional<TmuxSession> session;
   std::string screen;
-  ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
-  s.SendKeys({"M-t"});
-  ASSERT_TRUE(s.WaitFor("Box Characters", &screen)) << screen;
-
-  s.SendKeys({"M-s"});
-  ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
-  s.SendKeys({"l"});
-  ASSERT_TRUE(s.WaitFor("Please Select", &screen)) << screen;
-  s.SendKeys({"p"});
+  StartAtPicaFromTheOrganizer(session, root,
+                              "echo \"EXIT $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo |"
+                              " tr '\\n' ' '; echo END",
+                              screen);
+  if (HasFatalFailure()) return;
+  TmuxSession& s = *session;
   const std::filesystem::path sink = root / "printers" / "378.prn";
   const std::string pica("\x1b\x50\r\n");
   ASSERT_TRUE(s.WaitUntil([&](const std::string&) { return ReadFile(sink) == pica; }, &screen))
@@ -104,21 +118,12 @@ TEST(KvylmEndToEnd, AJobFailedAtAProgramSwitchIsNamedWhenTheRunEnds) {
   // The job stays open until the program hands the machine on.
   std::ofstream(root / "machine.conf") << "printer.378 = command sh -c \"" << failing
                                        << "\"\nprinter.378.timeout = 600\n";
-  const std::filesystem::path organizer =
-      std::filesystem::path(KVYLM_PROGRAM).parent_path() / "kvyom";
-  TmuxSession s("KVY_ROOT=" + ShellQuote(root.string()) + " " + ShellQuote(organizer.string()) +
-                "; echo \"EXIT $?\"");
-  ASSERT_TRUE(s.started());
-  std::string screen;
-  ASSERT_TRUE(s.WaitFor("Engagementdiary", &screen)) << screen;
-  s.SendKeys({"M-t"});
-  ASSERT_TRUE(s.WaitFor("Box Characters", &screen)) << screen;
   // The pitch is a print: the command takes it and fails only once its input ends.
-  s.SendKeys({"M-s"});
-  ASSERT_TRUE(s.WaitFor("Epson LQ Series", &screen)) << screen;
-  s.SendKeys({"l"});
-  ASSERT_TRUE(s.WaitFor("Please Select", &screen)) << screen;
-  s.SendKeys({"p"});
+  std::optional<TmuxSession> session;
+  std::string screen;
+  StartAtPicaFromTheOrganizer(session, root, "echo \"EXIT $?\"", screen);
+  if (HasFatalFailure()) return;
+  TmuxSession& s = *session;
   ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Please Select") == std::string::npos; },
                           &screen))
       << screen;
