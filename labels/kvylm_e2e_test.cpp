@@ -105,40 +105,50 @@ TEST(KvylmEndToEnd, PitchLabelTwoCopiesAndExitToTheOrganizer) {
 }
 
 // A print job that fails is found as kvylm hands the terminal back to kvyom by exec: the run
-// that ends in kvyom names it once the terminal is back and does not succeed.
+// that ends in kvyom names it once the terminal is back and does not succeed. Where the machine
+// state cannot keep it (a folder in its place), it is named at the switch, and the run still
+// does not succeed.
 TEST(KvylmEndToEnd, AJobFailedAtAProgramSwitchIsNamedWhenTheRunEnds) {
 #ifndef KVYLM_PROGRAM
   GTEST_SKIP() << "kvylm is built only with the terminal front end";
 #else
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  pc::testing::TempDir dir;
-  const std::filesystem::path root = dir.path() / "root";
-  pc::PrepareRoot(root, kvy::SuiteInstallation());
-  const std::string failing = "cat > /dev/null; exit 1";
-  // The job stays open until the program hands the machine on.
-  std::ofstream(root / "machine.conf") << "printer.378 = command sh -c \"" << failing
-                                       << "\"\nprinter.378.timeout = 600\n";
-  // The pitch is a print: the command takes it and fails only once its input ends.
-  std::optional<TmuxSession> session;
-  std::string screen;
-  StartAtPicaFromTheOrganizer(session, root, "echo \"EXIT $?\"", screen);
-  if (HasFatalFailure()) return;
-  TmuxSession& s = *session;
-  ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Please Select") == std::string::npos; },
-                          &screen))
-      << screen;
-  s.SendKeys({"M-x"});
-  ASSERT_TRUE(s.WaitFor("Contactfile", &screen)) << screen;
-  s.SendKeys({"M-x"});
-  ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
-  s.SendKeys({"d"});
-  ASSERT_TRUE(s.WaitFor("EXIT ", &screen)) << screen;
-  EXPECT_NE(screen.find("printer.378 (command sh -c " + pc::ShellWords({failing}) +
-                        "): ended with exit status 1\nEXIT 1"),
-            std::string::npos)
-      << screen;
-  // Named once: the machine keeps no word of it for the next run.
-  EXPECT_FALSE(std::filesystem::exists(root / "state" / "printing"));
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept in the machine state" : "the state cannot keep it");
+    pc::testing::TempDir dir;
+    const std::filesystem::path root = dir.path() / "root";
+    pc::PrepareRoot(root, kvy::SuiteInstallation());
+    if (!kept) std::filesystem::create_directories(root / "state" / "printing" / "x");
+    const std::string failing = "cat > /dev/null; exit 1";
+    // The job stays open until the program hands the machine on.
+    std::ofstream(root / "machine.conf") << "printer.378 = command sh -c \"" << failing
+                                         << "\"\nprinter.378.timeout = 600\n";
+    // The pitch is a print: the command takes it and fails only once its input ends.
+    std::optional<TmuxSession> session;
+    std::string screen;
+    StartAtPicaFromTheOrganizer(session, root, "echo \"EXIT $?\"", screen);
+    if (HasFatalFailure()) return;
+    TmuxSession& s = *session;
+    ASSERT_TRUE(s.WaitUntil([](const std::string& t) { return t.find("Please Select") == std::string::npos; },
+                            &screen))
+        << screen;
+    s.SendKeys({"M-x"});
+    ASSERT_TRUE(s.WaitFor("Contactfile", &screen)) << screen;
+    s.SendKeys({"M-x"});
+    ASSERT_TRUE(s.WaitFor("Exit To DOS", &screen)) << screen;
+    s.SendKeys({"d"});
+    ASSERT_TRUE(s.WaitFor("EXIT ", &screen)) << screen;
+    if (kept) {
+      EXPECT_NE(screen.find("printer.378 (command sh -c " + pc::ShellWords({failing}) +
+                            "): ended with exit status 1\nEXIT 1"),
+                std::string::npos)
+          << screen;
+      // Named once: the machine keeps no word of it for the next run.
+      EXPECT_FALSE(std::filesystem::exists(root / "state" / "printing"));
+    } else {
+      EXPECT_NE(screen.find("EXIT 1"), std::string::npos) << screen;
+    }
+  }
 #endif
 }
 

@@ -25,8 +25,19 @@
 
 namespace pc {
 
+namespace {
+
+// Set across a program switch when a failure could not be kept in the machine state and was
+// named on the way: the program that ends the run then does not end it as a success.
+constexpr const char* kFailedAtSwitchVariable = "KVY_PRINTING_FAILED";
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, const char* name, void (*program)(),
                const Installation& installation, ProgramUse use) {
+  const char* failed_at_switch = std::getenv(kFailedAtSwitchVariable);
+  bool failed_before = failed_at_switch && std::strcmp(failed_at_switch, "1") == 0;
+  ::unsetenv(kFailedAtSwitchVariable);
   std::filesystem::path root;
   MachineConfig config;
   std::unique_ptr<MachineLock> lock;
@@ -121,6 +132,9 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
   if (replaced && machine && machine->printers().HandOn(printing.failed))
     handed = std::exchange(printing.failed, {});
   if (!printing.failed.empty() && status == 0) status = 1;
+  // Named here, as they could not be handed on, but still no success for the run.
+  if (replaced && !printing.failed.empty()) failed_before = true;
+  if (failed_before && status == 0) status = 1;
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   std::fputs(printing.failed.c_str(), stderr);
@@ -139,6 +153,7 @@ int RunProgram(int argc, char** argv, const char* name, void (*program)(),
     machine.reset();
     setenv("KVY_ROOT", root.c_str(), 1);
     lock->HandOver();
+    if (failed_before) setenv(kFailedAtSwitchVariable, "1", 1);
     std::string path = replaced->host_path;
     char* args[] = {path.data(), nullptr};
     execv(path.c_str(), args);
