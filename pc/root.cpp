@@ -197,8 +197,7 @@ void PrepareRoot(const fs::path& root, const Installation& installation, const f
   try {
     fs::create_directories(tmp);
     InstallDriveC(tmp / "c", installation, programs);
-    fs::create_directories(tmp / "printers");
-    WriteFile(tmp / "machine.conf", DefaultConf(installation.product));
+    InstallBesideDriveC(tmp, installation.product);
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(tmp, ec);
     throw ConfigError("cannot create " + root.string() + ": " + e.code().message());
