@@ -25,12 +25,6 @@ namespace pc {
 
 namespace {
 
-void Nap(int64_t micros) {
-  timespec ts = MicrosToTimespec(micros);
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
-
 // The log is a file of the program's choosing, never one planted at its name: a link, a named
 // pipe, a folder or a device there is no log. The descriptor, or -1.
 int OpenLog(const std::filesystem::path& log, int flags) {
@@ -89,6 +83,14 @@ std::string LastLine(const std::filesystem::path& log, int64_t start) {
   begin = begin == std::string::npos ? 0 : begin + 1;
   return ShownValue(text.substr(begin, end - begin + 1), 120);
 }
+
+// What a command has not read of what it was given.
+int Unread(int reader) {
+  int unread = 0;
+  return ::ioctl(reader, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 SinkOutcome Failed(std::string reason) { return {SinkOutcome::Kind::Failed, 0, std::move(reason)}; }
 
@@ -250,14 +252,13 @@ std::optional<std::string> HostSink::JobOver() {
 }
 
 std::string HostSink::Outcome(int ws, const Job& job) const {
-  int unread = 0;
-  if (::ioctl(job.reader, FIONREAD, &unread) != 0) unread = 0;
+  const int unread = Unread(job.reader);
   if (WIFEXITED(ws) && WEXITSTATUS(ws) == 0 && unread == 0) return "";
   std::string why = WIFEXITED(ws)     ? "ended with exit status " + std::to_string(WEXITSTATUS(ws))
                     : WIFSIGNALED(ws) ? std::string("ended by signal ") + strsignal(WTERMSIG(ws))
                                       : std::string("ended");
   if (unread > 0)
-    why += ", " + std::to_string(unread) + (unread == 1 ? " byte" : " bytes") + " not taken";
+    why += ", " + Bytes(unread) + " not taken";
   if (std::string said = LastLine(log_, job.log_start); !said.empty()) why += ": " + said;
   return why;
 }
@@ -284,24 +285,21 @@ FailedJobs HostSink::Reap(int64_t until) {
     });
     if (!failed.empty() || finishing_.empty() || HostClock().SteadyMicros() >= until) return failed;
     // One still running after the end wait finishes on its own; it is never stopped.
-    Nap(2000);
+    SleepUntilSteady(HostClock().SteadyMicros() + 2000);
   }
 }
 
 void HostSink::NameStillRunning(const std::string& name, int64_t held, std::string& failed,
                                 std::string& running) const {
   for (const Job& j : finishing_) {
-    int unread = 0;
-    if (::ioctl(j.reader, FIONREAD, &unread) != 0) unread = 0;
     // What the printer still holds was meant for the job whose input ended last; it never
     // reaches a command now.
-    int64_t left = unread + (&j == &finishing_.back() ? held : 0);
+    const int64_t left = Unread(j.reader) + (&j == &finishing_.back() ? held : 0);
     if (left == 0) {
       running += name + ": still running\n";
       continue;
     }
-    failed += name + ": still running, " + std::to_string(left) +
-              (left == 1 ? " byte" : " bytes") + " not yet taken\n";
+    failed += name + ": still running, " + Bytes(left) + " not yet taken\n";
   }
 }
 

@@ -1,27 +1,17 @@
 #include "pc/terminal/plain.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "pc/machine.h"
 
 namespace pc {
 
-namespace {
-
-void Nap(int64_t micros) {
-  if (micros <= 0) return;
-  timespec ts = MicrosToTimespec(micros);
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+void PlainFrontEnd::Wait(Machine& m) {
+  SleepUntilSteady(HostClock().SteadyMicros() + m.wait().WaitLimit());
 }
 
-}  // namespace
-
-void PlainFrontEnd::Wait(Machine& m) { Nap(m.wait().WaitLimit()); }
-
-void PlainFrontEnd::Sleep(Machine&, int64_t micros) { Nap(std::min<int64_t>(micros, 1000000)); }
+void PlainFrontEnd::Sleep(Machine&, int64_t micros) {
+  SleepUntilSteady(HostClock().SteadyMicros() + std::min<int64_t>(micros, 1000000));
+}
 
 }  // namespace pc
