@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "pc/terminal/cp437.h"
 
 namespace bench {
 
@@ -37,7 +38,7 @@ class Screen {
   // A row's text in UTF-8, trailing blanks kept.
   std::string Row(int row) const {
     std::string out;
-    for (int c = 0; c < columns_; ++c) Utf8(out, At(row, c));
+    for (int c = 0; c < columns_; ++c) pc::AppendUtf8(out, At(row, c));
     return out;
   }
   std::string Text() const {
@@ -52,19 +53,6 @@ class Screen {
 
   char32_t& At(int r, int c) { return cells_[size_t(r * columns_ + c)]; }
   char32_t At(int r, int c) const { return cells_[size_t(r * columns_ + c)]; }
-
-  static void Utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
 
   void Byte(uint8_t b) {
     switch (state_) {

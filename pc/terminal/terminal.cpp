@@ -144,19 +144,6 @@ std::vector<std::string> Wrapped(const std::string& text, int width) {
 
 }  // namespace
 
-static void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
 // What a program printed stays on the screen when it ends or hands the terminal to a shell, as
 // on a PC: the rows down to the cursor go onto the terminal's own screen once the program's is
 // gone. A program that cleared the screen leaves nothing.
